@@ -14,7 +14,7 @@ class Routine;
 struct TypeInfo;
 
 class Component : public Tracked {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -27,7 +27,9 @@ public:
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool e);
-    bool isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
+    bool isActiveAndEnabled() const {
+        return enabled_ && !destroyed_ && object_->activeInHierarchy();
+    }
     bool destroyed() const { return destroyed_; }
 
     // Delayed calls of a registered method by name, in game time; dropped with the component.
@@ -54,9 +56,10 @@ public:
     /// Another collider entered one of this object's triggers, or this entered a trigger.
     virtual void onTriggerEnter(Collider2D&) {}
 
-private:
+  private:
     friend class Engine;
     friend class Object;
+    friend class SceneLoader;
     Object* object_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -1,5 +1,6 @@
 #pragma once
-// Scene objects: name, tag, layer, active flags, components, and the node (hierarchy and placement).
+// Scene objects: name, tag, layer, active flags, components, and the node (hierarchy and
+// placement).
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -16,7 +17,7 @@ class Engine;
 struct TypeInfo;
 
 class Object : public Tracked {
-public:
+  public:
     /// Objects are made by Engine::createObject / instantiate; the engine owns them.
     Object(Engine& engine, std::string name);
     ~Object() override;
@@ -133,8 +134,10 @@ public:
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : getAll<T>()) out.push_back(t);
-        for (auto* ch : children_) ch->collectInChildren<T>(out, includeInactive);
+        for (auto* t : getAll<T>())
+            out.push_back(t);
+        for (auto* ch : children_)
+            ch->collectInChildren<T>(out, includeInactive);
     }
     template <class T>
     T* getInParent() const {
@@ -144,9 +147,10 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
+    friend class SceneLoader;
     void attach(std::unique_ptr<Component> c, std::type_index type);
     static bool isComponentDestroyed(const Component& c);
     void detachFromParent();

@@ -13,29 +13,29 @@ struct LifeToken {
 
 /// Base of everything a Ref can point at. The token outlives the target and tells refs it died.
 class Tracked {
-public:
+  public:
     Tracked() : token_(std::make_shared<LifeToken>()) {}
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
     virtual ~Tracked() { token_->alive = false; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
 
-protected:
+  protected:
     void markDead() { token_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> token_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p), token_(p ? p->lifeToken() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : Ref(static_cast<T*>(other.get())) {}
 
     /// The target, or nullptr once it was destroyed. Do not keep the pointer across frames.
     T* get() const { return token_ && token_->alive ? ptr_ : nullptr; }
@@ -50,7 +50,7 @@ public:
         token_.reset();
     }
 
-private:
+  private:
     T* checked() const {
         T* p = get();
         if (!p) throw MissingObjectError("the referenced object does not exist");

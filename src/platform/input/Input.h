@@ -1,0 +1,51 @@
+#pragma once
+// The primary pointer and the keys, as seen by the game for the current frame.
+// Feeders (the input script, the window) queue events; the engine latches them once a frame.
+#include <array>
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace eng {
+
+enum class Key { Delete, Escape, Backspace, Return, Space, F11, F12, Count };
+
+class Input {
+  public:
+    // Reading (game code).
+    /// The pointer went down during this frame.
+    bool pointerDown() const { return down_; }
+    /// The pointer is down now (also in the frames where it went down).
+    bool pointerHeld() const { return held_; }
+    /// The pointer went up during this frame.
+    bool pointerUp() const { return up_; }
+    /// Screen pixels, origin bottom left, y up.
+    glm::vec2 pointerPosition() const { return position_; }
+    bool keyDown(Key k) const { return keyDown_[index(k)]; }
+    bool keyHeld(Key k) const { return keyHeld_[index(k)]; }
+    bool keyUp(Key k) const { return keyUp_[index(k)]; }
+
+    // Feeding (script, window). Events take effect at the next latch.
+    void feedPointerDown(glm::vec2 screen) { events_.push_back({Ev::Down, screen, Key::Count}); }
+    void feedPointerMove(glm::vec2 screen) { events_.push_back({Ev::Move, screen, Key::Count}); }
+    void feedPointerUp() { events_.push_back({Ev::Up, {}, Key::Count}); }
+    void feedKeyDown(Key k) { events_.push_back({Ev::KeyDown, {}, k}); }
+    void feedKeyUp(Key k) { events_.push_back({Ev::KeyUp, {}, k}); }
+
+    /// Applies the queued events as this frame's state (frame phase 1).
+    void latch();
+
+  private:
+    enum class Ev { Down, Move, Up, KeyDown, KeyUp };
+    struct Event {
+        Ev kind;
+        glm::vec2 pos;
+        Key key;
+    };
+    static std::size_t index(Key k) { return static_cast<std::size_t>(k); }
+    std::vector<Event> events_;
+    bool down_ = false, held_ = false, up_ = false;
+    glm::vec2 position_{0.0f};
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyHeld_{}, keyUp_{};
+};
+
+}  // namespace eng

@@ -1,0 +1,75 @@
+#include "platform/resources/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Errors.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+bool Resources::isSafeRelative(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    if (path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        if (part == "..") return false;
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return true;
+}
+
+std::optional<fs::path> Resources::resolveUnder(const fs::path& root, std::string_view path) {
+    if (!isSafeRelative(path)) return std::nullopt;
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(root, ec);
+    if (ec) return std::nullopt;
+    fs::path full = fs::weakly_canonical(base / fs::u8path(path), ec);
+    if (ec) return std::nullopt;
+    // The resolved path must keep the root as its prefix (a symlink may point elsewhere).
+    auto b = base.begin(), f = full.begin();
+    for (; b != base.end(); ++b, ++f)
+        if (f == full.end() || *b != *f) return std::nullopt;
+    return full;
+}
+
+std::optional<fs::path> Resources::resolve(std::string_view path,
+                                           const std::vector<std::string>& extensions) const {
+    for (const auto& ext : extensions) {
+        std::string p(path);
+        p += ext;
+        auto full = resolveUnder(root_, p);
+        std::error_code ec;
+        if (full && fs::is_regular_file(*full, ec)) return full;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::loadText(std::string_view path) const {
+    auto file = resolve(path, {".txt", ""});
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const nlohmann::json* Resources::loadJson(std::string_view path) {
+    if (auto it = jsonCache_.find(path); it != jsonCache_.end()) return &it->second;
+    auto file = resolve(path, {".json"});
+    if (!file) return nullptr;
+    std::ifstream in(*file, std::ios::binary);
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw DataError(file->string(), "byte " + std::to_string(e.byte), e.what());
+    }
+    return &jsonCache_.emplace(std::string(path), std::move(j)).first->second;
+}
+
+}  // namespace eng

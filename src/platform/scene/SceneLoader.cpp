@@ -1,0 +1,466 @@
+#include "platform/scene/SceneLoader.h"
+
+#include <fstream>
+#include <set>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/resources/Resources.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct SceneLoader::Ctx {
+    std::string file;
+    Object* templateRoot = nullptr;              // relative paths resolve from here (templates)
+    std::vector<Object*>* sceneRoots = nullptr;  // roots built by this load (scene files)
+    std::vector<std::function<void()>> deferred;
+};
+
+namespace {
+
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "name",       "tag",      "layer",    "active",   "position",   "rotation", "scale",
+    "components", "children", "template", "override", "persistent", "comment"};
+
+Object* findRootIn(const std::vector<Object*>& roots, std::string_view name) {
+    for (Object* r : roots)
+        if (r->name() == name && r->lifeToken()->alive) return r;
+    return nullptr;
+}
+
+// Absolute path ("/A/B" or "A/B") among some roots, inactive objects included.
+Object* resolveAbsolute(const std::vector<Object*>& roots, std::string_view path) {
+    while (!path.empty() && path.front() == '/')
+        path.remove_prefix(1);
+    auto slash = path.find('/');
+    Object* root = findRootIn(roots, path.substr(0, slash));
+    if (!root) return nullptr;
+    return slash == std::string_view::npos ? root : root->findChild(path.substr(slash + 1));
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {}
+
+void SceneLoader::loadBuildList() {
+    buildList_.clear();
+    buildFiles_.clear();
+    fs::path file = engine_.assetsDir() / "scenes" / "build.json";
+    std::ifstream in(file);
+    if (!in) {
+        engine_.log().error(file.string() + ": no build list");
+        return;
+    }
+    try {
+        Json j = Json::parse(in);
+        const Json& scenes = j.at("scenes");
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            const Json& s = scenes[i];
+            std::string name =
+                s.is_string() ? s.get<std::string>() : s.at("name").get<std::string>();
+            std::string f = s.is_object() && s.contains("file") ? s.at("file").get<std::string>()
+                                                                : name + ".json";
+            if (!Resources::isSafeRelative(f))
+                throw DataError(file.string(), "scenes[" + std::to_string(i) + "]",
+                                "scene file path leaves the scenes folder");
+            buildList_.push_back(name);
+            buildFiles_.push_back(f);
+        }
+    } catch (const std::exception& e) {
+        buildList_.clear();
+        buildFiles_.clear();
+        engine_.log().error(std::string("build list: ") + e.what());
+    }
+}
+
+int SceneLoader::indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+fs::path SceneLoader::sceneFile(int index) const {
+    return engine_.assetsDir() / "scenes" /
+           fs::u8path(buildFiles_[static_cast<std::size_t>(index)]);
+}
+
+void SceneLoader::setStartScene(std::variant<std::string, int> scene) {
+    startScene_ = scene;
+}
+
+void SceneLoader::load(std::string_view name) {
+    int index = indexOf(name);
+    if (index < 0) {
+        engine_.log().error("scene \"" + std::string(name) +
+                            "\" is not in the build list; nothing loaded");
+        return;
+    }
+    load(index);
+}
+
+void SceneLoader::load(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+        engine_.log().error("scene index " + std::to_string(buildIndex) +
+                            " is outside the build list; nothing loaded");
+        return;
+    }
+    Request r{buildList_[static_cast<std::size_t>(buildIndex)], buildIndex, {}};
+    if (startScene_) {
+        // The boot scene's first load goes to the scene asked for on the command line.
+        auto target = *startScene_;
+        startScene_.reset();
+        int idx = std::holds_alternative<int>(target) ? std::get<int>(target)
+                                                      : indexOf(std::get<std::string>(target));
+        if (idx >= 0 && idx < static_cast<int>(buildList_.size()))
+            r = {buildList_[static_cast<std::size_t>(idx)], idx, {}};
+        engine_.setFrameOriginPending(true);
+    }
+    pending_ = r;
+}
+
+void SceneLoader::applyPendingLoad() {
+    if (!pending_) return;
+    Request r = *pending_;
+    pending_.reset();
+    try {
+        replaceScene(r);
+    } catch (const DataError& e) {
+        engine_.log().error(std::string("scene not loaded: ") + e.what());
+    }
+}
+
+void SceneLoader::loadFileNow(const fs::path& file) {
+    Json spec = readSceneFile(file);
+    std::string name = spec.contains("name") && spec["name"].is_string()
+                           ? spec["name"].get<std::string>()
+                           : file.stem().string();
+    replaceScene({name, -1, file});
+}
+
+void SceneLoader::loadNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size()))
+        throw DataError("build list", "index " + std::to_string(buildIndex), "no such scene");
+    replaceScene({buildList_[static_cast<std::size_t>(buildIndex)], buildIndex, {}});
+}
+
+Json SceneLoader::readSceneFile(const fs::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DataError(file.string(), "", "cannot open the scene file");
+    Json spec;
+    try {
+        spec = Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw DataError(file.string(), "byte " + std::to_string(e.byte), e.what());
+    }
+    if (!spec.is_object() || !spec.contains("objects") || !spec["objects"].is_array())
+        throw DataError(file.string(), "/",
+                        "a scene file holds an object with an \"objects\" array");
+    return spec;
+}
+
+void SceneLoader::replaceScene(const Request& r) {
+    fs::path file = r.file.empty() ? sceneFile(r.index) : r.file;
+    Json spec = readSceneFile(file);
+
+    // Build the new scene with every step held back, so a bad file leaves the old scene as it is.
+    std::vector<Object*> built;
+    Ctx ctx;
+    ctx.file = file.string();
+    ctx.sceneRoots = &built;
+    try {
+        for (const Json& o : spec["objects"])
+            built.push_back(&buildObject(o, nullptr, ctx, ""));
+        for (auto& fn : ctx.deferred)
+            fn();
+    } catch (...) {
+        for (Object* o : built)
+            engine_.destroyNow(*o);
+        throw;
+    }
+
+    std::vector<Object*> old;
+    for (Object* o : engine_.roots())
+        if (!o->persistent() && std::find(built.begin(), built.end(), o) == built.end())
+            old.push_back(o);
+    for (Object* o : old)
+        engine_.destroyNow(*o);
+    engine_.freeDestroyed();
+
+    activeName_ = r.name;
+    activeIndex_ = r.index;
+    ++loadCount_;
+    engine_.resetSceneClock();
+    if (engine_.frameOriginPending()) engine_.setFrameOrigin();
+    engine_.trace().write({{"event", "scene"}, {"name", activeName_}, {"index", activeIndex_}});
+    for (Object* o : built)
+        if (o->lifeToken()->alive) engine_.activate(*o);
+    for (auto& s : engine_.services_)
+        s->onSceneLoaded();
+}
+
+const Json& SceneLoader::templateSpec(std::string_view name, std::string& file) {
+    if (auto it = templates_.find(name); it != templates_.end()) {
+        file = it->second.first;
+        return it->second.second;
+    }
+    auto path =
+        Resources::resolveUnder(engine_.assetsDir() / "templates", std::string(name) + ".json");
+    std::error_code ec;
+    if (!path || !fs::is_regular_file(*path, ec)) {
+        // Templates may also live among the resources (loaded by path at run time).
+        path =
+            Resources::resolveUnder(engine_.assetsDir() / "resources", std::string(name) + ".json");
+        if (!path || !fs::is_regular_file(*path, ec))
+            throw MissingObjectError("no template \"" + std::string(name) + "\"");
+    }
+    std::ifstream in(*path, std::ios::binary);
+    Json j;
+    try {
+        j = Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw DataError(path->string(), "byte " + std::to_string(e.byte), e.what());
+    }
+    if (!j.is_object() || !j.contains("object") || !j["object"].is_object())
+        throw DataError(path->string(), "/", "a template holds an \"object\"");
+    file = path->string();
+    auto& slot = templates_[std::string(name)];
+    slot = {file, std::move(j["object"])};
+    return slot.second;
+}
+
+Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
+                                 const std::string& parentPath) {
+    if (!spec.is_object())
+        throw DataError(ctx.file, parentPath + "/?", "an object entry must be a JSON object");
+    std::string name =
+        spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "";
+    std::string path = parentPath + "/" + (name.empty() ? "?" : name);
+    for (auto& [k, v] : spec.items())
+        if (!kObjectKeys.count(k)) throw DataError(ctx.file, path, "unknown key \"" + k + "\"");
+
+    if (spec.contains("template")) {
+        if (!spec["template"].is_string())
+            throw DataError(ctx.file, path + " field \"template\"", "expected a template name");
+        std::string tfile;
+        std::string tname = spec["template"].get<std::string>();
+        const Json* base = nullptr;
+        try {
+            base = &templateSpec(tname, tfile);
+        } catch (const MissingObjectError& e) {
+            throw DataError(ctx.file, path + " field \"template\"", e.what());
+        }
+        Ctx tctx;
+        tctx.file = tfile;
+        Object& o = buildObject(*base, parent, tctx, "");
+        tctx.templateRoot = &o;
+        for (auto& fn : tctx.deferred)
+            fn();
+        applySpec(o, spec, ctx, path, true);
+        return o;
+    }
+    Object& o = engine_.createObject(name, parent, true);
+    if (!ctx.templateRoot && ctx.sceneRoots == nullptr) ctx.templateRoot = &o;
+    applySpec(o, spec, ctx, path, false);
+    return o;
+}
+
+void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::string& path,
+                            bool merge) {
+    LoadContext lc;
+    lc.engine = &engine_;
+    lc.file = ctx.file;
+    lc.objectPath = path;
+    lc.deferred = &ctx.deferred;
+    Ctx* c = &ctx;
+    std::vector<Object*>* roots = ctx.sceneRoots;
+    lc.resolveObject = [this, c, roots](const std::string& p) -> Object* {
+        if (!p.empty() && p.front() != '/' && c->templateRoot) {
+            if (p == "." || p.empty()) return c->templateRoot;
+            return c->templateRoot->findChild(p);
+        }
+        if (roots)
+            if (Object* hit = resolveAbsolute(*roots, p)) return hit;
+        return resolveAbsolute(engine_.roots(), p);
+    };
+
+    auto field = [&](const char* key) -> LoadContext& {
+        lc.field = key;
+        return lc;
+    };
+    if (spec.contains("name")) Codec<std::string>::load(o.name_, spec["name"], field("name"));
+    if (spec.contains("tag")) Codec<std::string>::load(o.tag_, spec["tag"], field("tag"));
+    if (spec.contains("layer")) {
+        const Json& l = spec["layer"];
+        int idx = l.is_string() ? engine_.project().layerIndex(l.get<std::string>())
+                                : (l.is_number_integer() ? l.get<int>() : -1);
+        if (idx < 0 || idx >= static_cast<int>(engine_.project().layers.size()))
+            field("layer").fail("unknown layer " + l.dump());
+        o.layer_ = idx;
+    }
+    if (spec.contains("active")) Codec<bool>::load(o.activeSelf_, spec["active"], field("active"));
+    if (spec.contains("position")) {
+        glm::vec3 p = o.localPosition();
+        Codec<glm::vec3>::load(p, spec["position"], field("position"));
+        o.setLocalPosition(p);
+    }
+    if (spec.contains("rotation")) {
+        const Json& r = spec["rotation"];
+        if (r.is_number()) {
+            float z = 0;
+            Codec<float>::load(z, r, field("rotation"));
+            o.setLocalEulerAngles({0, 0, z});
+        } else {
+            glm::vec3 e(0.0f);
+            Codec<glm::vec3>::load(e, r, field("rotation"));
+            o.setLocalEulerAngles(e);
+        }
+    }
+    if (spec.contains("scale")) {
+        const Json& s = spec["scale"];
+        if (s.is_number()) {
+            float k = 1;
+            Codec<float>::load(k, s, field("scale"));
+            o.setLocalScale(glm::vec3(k));
+        } else {
+            glm::vec3 k = o.localScale();
+            Codec<glm::vec3>::load(k, s, field("scale"));
+            o.setLocalScale(k);
+        }
+    }
+    if (spec.contains("persistent")) {
+        bool p = false;
+        Codec<bool>::load(p, spec["persistent"], field("persistent"));
+        if (p && !o.parent()) o.persistent_ = true;
+    }
+    lc.field.clear();
+
+    if (spec.contains("components")) {
+        const Json& comps = spec["components"];
+        if (!comps.is_array()) field("components").fail("expected an array of components");
+        for (std::size_t i = 0; i < comps.size(); ++i) {
+            const Json& cs = comps[i];
+            std::string where = "components[" + std::to_string(i) + "]";
+            if (!cs.is_object() || !cs.contains("type") || !cs["type"].is_string())
+                field(where.c_str()).fail("a component needs a \"type\"");
+            std::string typeName = cs["type"].get<std::string>();
+            const TypeInfo* type = engine_.registry().find(typeName);
+            if (!type) field(where.c_str()).fail("unknown component type \"" + typeName + "\"");
+            Component* target = nullptr;
+            if (merge)
+                for (auto& existing : o.components_)
+                    if (existing->type() == type && !existing->destroyed()) {
+                        target = existing.get();
+                        break;
+                    }
+            if (!target) {
+                if (!type->make)
+                    field(where.c_str()).fail("type \"" + typeName + "\" cannot be added");
+                target = &o.addByType(*type);
+            }
+            for (auto& [key, value] : cs.items()) {
+                if (key == "type" || key == "comment") continue;
+                std::string fname = typeName + "." + key;
+                if (key == "enabled") {
+                    bool e = true;
+                    Codec<bool>::load(e, value, field(fname.c_str()));
+                    target->enabled_ = e;
+                    continue;
+                }
+                const FieldInfo* f = type->field(key);
+                if (!f) field(fname.c_str()).fail("unknown field of " + typeName);
+                f->load(*target, value, field(fname.c_str()));
+            }
+            lc.field.clear();
+        }
+    }
+    if (spec.contains("children")) {
+        const Json& kids = spec["children"];
+        if (!kids.is_array()) field("children").fail("expected an array of objects");
+        for (const Json& k : kids)
+            buildObject(k, &o, ctx, path);
+    }
+    if (spec.contains("override")) {
+        const Json& ov = spec["override"];
+        if (!ov.is_object()) field("override").fail("expected an object of child paths");
+        for (auto& [childPath, childSpec] : ov.items()) {
+            Object* target = o.findChild(childPath);
+            if (!target) field("override").fail("no child \"" + childPath + "\" in the template");
+            if (!childSpec.is_object())
+                field("override").fail("expected an object for \"" + childPath + "\"");
+            for (auto& [k, v] : childSpec.items())
+                if (k == "template" || k == "override" || !kObjectKeys.count(k))
+                    field("override").fail("key \"" + k + "\" cannot be overridden");
+            applySpec(*target, childSpec, ctx, path + "/" + childPath, true);
+        }
+    }
+}
+
+Object& SceneLoader::buildHeld(const Json& spec, Object* parent, const std::string& file) {
+    Ctx ctx;
+    ctx.file = file;
+    Object& o = buildObject(spec, parent, ctx, parent ? parent->path() : "");
+    ctx.templateRoot = &o;
+    try {
+        for (auto& fn : ctx.deferred)
+            fn();
+    } catch (...) {
+        engine_.destroyNow(o);
+        throw;
+    }
+    return o;
+}
+
+Object& SceneLoader::instantiate(std::string_view templatePath, Object* parent,
+                                 std::optional<glm::vec3> position,
+                                 std::optional<glm::quat> rotation) {
+    std::string file;
+    const Json& spec = templateSpec(templatePath, file);
+    Object& o = buildHeld(spec, parent, file);
+    if (position) o.setPosition(*position);
+    if (rotation) o.setRotation(*rotation);
+    engine_.activate(o);
+    return o;
+}
+
+Json SceneLoader::describe(const Object& o) const {
+    Json spec;
+    spec["name"] = o.name();
+    spec["tag"] = o.tag();
+    spec["layer"] = o.layer();
+    spec["active"] = o.activeSelf();
+    glm::vec3 p = o.localPosition(), e = o.localEulerAngles(), s = o.localScale();
+    spec["position"] = {p.x, p.y, p.z};
+    spec["rotation"] = {e.x, e.y, e.z};
+    spec["scale"] = {s.x, s.y, s.z};
+    Json comps = Json::array();
+    for (auto& c : o.components()) {
+        if (c->destroyed() || !c->type() || !c->type()->make) continue;
+        Json cs = Registry::saveFields(*c);
+        for (auto it = cs.begin(); it != cs.end();)
+            it = it.value().is_null() ? cs.erase(it) : std::next(it);
+        cs["type"] = c->type()->name;
+        cs["enabled"] = c->enabled();
+        comps.push_back(std::move(cs));
+    }
+    spec["components"] = std::move(comps);
+    Json kids = Json::array();
+    for (Object* k : o.children())
+        if (!k->destroyRequested()) kids.push_back(describe(*k));
+    spec["children"] = std::move(kids);
+    return spec;
+}
+
+Object& SceneLoader::clone(const Object& original, Object* parent) {
+    Object& o = buildHeld(describe(original), parent, "copy of " + original.path());
+    if (!parent && original.parent()) {
+        o.setPosition(original.position());
+        o.setRotation(original.rotation());
+    }
+    engine_.activate(o);
+    return o;
+}
+
+}  // namespace eng
