@@ -93,14 +93,12 @@ void Engine::notifyActivation(Object& o, bool becameActive) {
     if (o.destroyRequested_ && !o.lifeToken()->alive) return;
     if (becameActive) {
         if (!o.activeInHierarchy()) return;
-        if (!o.created_) {
-            o.created_ = true;
-            for (std::size_t i = 0; i < o.components_.size(); ++i) {
-                Component& c = *o.components_[i];
-                if (c.created_ || c.destroyed_) continue;
-                c.created_ = true;
-                guarded(c, "create", [&] { c.onCreate(); });
-            }
+        o.created_ = true;  // no longer held: later components run their steps at once
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            Component& c = *o.components_[i];
+            if (c.created_ || c.destroyed_) continue;
+            c.created_ = true;
+            guarded(c, "create", [&] { c.onCreate(); });
         }
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
             Component& c = *o.components_[i];
