@@ -1,11 +1,41 @@
-#include <cstdio>
+#include <CLI/CLI.hpp>
 
-#include "platform/core/Engine.h"
+#include "app/App.h"
 
-int main() {
-    eng::Engine engine;
-    for (int i = 0; i < 10; ++i)
-        engine.runFrame();
-    std::puts("brimful: headless run finished");
-    return 0;
+int main(int argc, char** argv) {
+    CLI::App cli{"Brimful: draw lines, pour the water into the glass."};
+    cli.set_version_flag("--version", "brimful 0.1");
+    AppOptions o;
+    cli.add_option("--scene", o.scene,
+                   "start in this scene: a name or build index (after the boot scene), or a "
+                   "scene file (loaded alone)");
+    cli.add_flag("--headless", o.headless, "run without a window, at 1/60 s per frame");
+    cli.add_option("--frames", o.frames, "run at least this many frames (from the start scene)")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--screen", o.screen, "headless screen size in pixels, WxH")
+        ->capture_default_str();
+    cli.add_option("--orientation", o.orientation, "screen orientation")
+        ->check(CLI::IsMember(
+            {"portrait", "portrait-upside-down", "landscape-left", "landscape-right"}))
+        ->capture_default_str();
+    cli.add_option("--platform", o.platform, "what the game is told it runs on")
+        ->check(CLI::IsMember({"desktop", "android", "editor-windows", "editor-linux"}))
+        ->capture_default_str();
+    cli.add_option("--host", o.host, "host activity: none, dev, dev-fail or exec:COMMAND")
+        ->capture_default_str();
+    cli.add_option("--host-store", o.hostStore, "store the dev host reports: MI, VIVO or OPPO")
+        ->check(CLI::IsMember({"MI", "VIVO", "OPPO"}));
+    cli.add_option("--host-packages", o.hostPackages,
+                   "package names the dev host reports as installed");
+    cli.add_option("--data-dir", o.dataDir, "folder of the saved preferences");
+    cli.add_option("--assets", o.assetsDir, "folder of the game's assets");
+    cli.add_option("--seed", o.seed, "seed of the random numbers");
+    cli.add_option("--script", o.script, "input script (JSON lines)")->check(CLI::ExistingFile);
+    cli.add_option("--trace", o.trace, "write a trace of the run (JSON lines)");
+    cli.add_option("--snapshot", o.snapshot, "write the final state (JSON) at exit");
+    cli.add_option("--screenshot", o.screenshot, "save the last frame as PNG at exit");
+    cli.add_option("--timing", o.timing, "write frame-time figures (JSON) at exit");
+    cli.add_flag("--log-all", o.logAll, "keep the log on even after the game switches it off");
+    CLI11_PARSE(cli, argc, argv);
+    return runApp(o);
 }

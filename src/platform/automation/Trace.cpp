@@ -16,14 +16,30 @@ bool Trace::open(const std::string& path) {
 
 void Trace::write(nlohmann::json event) {
     if (!file_) return;
-    event["frame"] = time_.runFrame();
     event["time"] = time_.timePrecise();
+    if (holding_) {
+        held_.emplace_back(time_.frameCount(), std::move(event));
+        return;
+    }
+    emit(event, time_.runFrame());
+}
+
+void Trace::release(std::int64_t origin) {
+    holding_ = false;
+    for (auto& [frameCount, event] : held_)
+        emit(event, frameCount - origin);
+    held_.clear();
+}
+
+void Trace::emit(nlohmann::json& event, std::int64_t frame) {
+    event["frame"] = frame;
     std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), file_);
 }
 
 void Trace::close() {
+    if (holding_) release(0);
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The trace: JSON lines, each stamped with the run frame and game time.
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -18,10 +21,17 @@ class Trace {
     /// Adds "frame" and "time" and writes one line; does nothing when no trace is open.
     void write(nlohmann::json event);
     void close();
+    /// Keeps lines back while the run's frame numbering is not known yet (boot before the
+    /// start scene); release() writes them with their frames counted from `origin`.
+    void hold() { holding_ = true; }
+    void release(std::int64_t origin);
 
   private:
+    void emit(nlohmann::json& event, std::int64_t frame);
     const Time& time_;
     std::FILE* file_ = nullptr;
+    bool holding_ = false;
+    std::vector<std::pair<std::int64_t, nlohmann::json>> held_;
 };
 
 }  // namespace eng

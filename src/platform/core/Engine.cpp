@@ -306,6 +306,7 @@ void Engine::logException(Component& c, const char* step, const char* what) {
 void Engine::setFrameOrigin() {
     time_.frameOrigin_ = time_.frameCount_ + 1;
     frameOriginPending_ = false;
+    trace_.release(time_.frameOrigin_);
 }
 
 void Engine::runStarts() {

@@ -175,7 +175,10 @@ class Engine {
     /// Frame numbering: the next frame is run frame 0.
     void setFrameOrigin();
     bool frameOriginPending() const { return frameOriginPending_; }
-    void setFrameOriginPending(bool p) { frameOriginPending_ = p; }
+    void setFrameOriginPending(bool p) {
+        frameOriginPending_ = p;
+        if (p) trace_.hold();
+    }
 
   private:
     friend class Object;

@@ -256,14 +256,24 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
         tctx.file = tfile;
         Object& o = buildObject(*base, parent, tctx, "");
         tctx.templateRoot = &o;
-        for (auto& fn : tctx.deferred)
-            fn();
-        applySpec(o, spec, ctx, path, true);
+        try {
+            for (auto& fn : tctx.deferred)
+                fn();
+            applySpec(o, spec, ctx, path, true);
+        } catch (...) {
+            engine_.destroyNow(o);
+            throw;
+        }
         return o;
     }
     Object& o = engine_.createObject(name, parent, true);
     if (!ctx.templateRoot && ctx.sceneRoots == nullptr) ctx.templateRoot = &o;
-    applySpec(o, spec, ctx, path, false);
+    try {
+        applySpec(o, spec, ctx, path, false);
+    } catch (...) {
+        engine_.destroyNow(o);  // leave no half-built object behind
+        throw;
+    }
     return o;
 }
 

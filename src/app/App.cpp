@@ -1,0 +1,131 @@
+#include "app/App.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "game/GameTypes.h"
+#include "platform/automation/Script.h"
+#include "platform/automation/Snapshot.h"
+#include "platform/core/Engine.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parseScreen(const std::string& text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto a = std::from_chars(text.data(), text.data() + x, w);
+    auto b = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    return a.ec == std::errc() && b.ec == std::errc() && a.ptr == text.data() + x &&
+           b.ptr == text.data() + text.size() && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+bool isInteger(const std::string& s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Loads the first scene: a fixture file alone, or the boot scene (build index 0) whose first
+// load goes to the scene asked for. Returns false (after saying why) when there is nothing to run.
+bool startScene(eng::Engine& engine, const std::string& scene) {
+    auto& scenes = engine.scenes();
+    bool isFile = scene.size() > 5 && scene.substr(scene.size() - 5) == ".json";
+    if (isFile) {
+        scenes.loadFileNow(scene);
+        return true;
+    }
+    scenes.loadBuildList();
+    if (scenes.buildList().empty()) {
+        std::fprintf(stderr, "brimful: the build list is empty; nothing to run\n");
+        return false;
+    }
+    if (!scene.empty()) {
+        int index = isInteger(scene) ? std::stoi(scene) : scenes.indexOf(scene);
+        if (index < 0 || index >= static_cast<int>(scenes.buildList().size())) {
+            std::fprintf(stderr, "brimful: no scene \"%s\" in the build list\n", scene.c_str());
+            return false;
+        }
+        if (index != 0) {
+            scenes.setStartScene(index);
+            engine.setFrameOriginPending(true);  // boot frames count negative
+        }
+    }
+    scenes.loadNow(0);
+    return true;
+}
+
+}  // namespace
+
+int runApp(const AppOptions& o) {
+    eng::EngineConfig cfg;
+    cfg.headless = true;  // the window backend is not built yet
+    cfg.logAll = o.logAll;
+    cfg.seed = o.seed;
+    cfg.platform = o.platform;
+    if (!o.assetsDir.empty()) cfg.assetsDir = o.assetsDir;
+    if (!o.dataDir.empty()) cfg.dataDir = o.dataDir;
+    if (!parseScreen(o.screen, cfg.screen.width, cfg.screen.height)) {
+        std::fprintf(stderr, "brimful: --screen wants WxH, such as 540x960\n");
+        return 2;
+    }
+    eng::parseOrientation(o.orientation, cfg.screen.orientation);
+    if (!o.headless) std::fprintf(stderr, "brimful: no window yet; running headless\n");
+
+    std::optional<eng::Script> script;
+    if (!o.script.empty()) {
+        try {
+            script = eng::Script::load(o.script);
+        } catch (const eng::DataError& e) {
+            std::fprintf(stderr, "brimful: %s\n", e.what());
+            return 2;
+        }
+    }
+
+    eng::Engine engine(cfg);
+    registerGameTypes(engine.registry());
+    if (!o.trace.empty() && !engine.trace().open(o.trace)) {
+        std::fprintf(stderr, "brimful: cannot write the trace %s\n", o.trace.c_str());
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(engine.dataDir(), ec);
+    engine.addService(std::make_unique<eng::Preferences>(engine, engine.dataDir() / "prefs.db"));
+
+    try {
+        if (!startScene(engine, o.scene)) return 2;
+    } catch (const eng::PlatformError& e) {
+        std::fprintf(stderr, "brimful: %s\n", e.what());
+        return 2;
+    }
+
+    // Headless: a fixed frame length. Ends when the script is done and --frames is reached
+    // (10 s of game time when neither is given).
+    const long long frames = o.frames ? *o.frames : (script ? 0 : 600);
+    const double dt = engine.time().fixedDeltaTime();
+    const long long kSafetyFrames = 60LL * 60 * 30;  // half an hour of game time
+    const long long kBootLimit = 60LL * 60;          // a boot scene hands over within a minute
+    for (long long n = 0; n < kSafetyFrames && !engine.quitRequested(); ++n) {
+        bool pending = engine.frameOriginPending();
+        if (pending && n >= kBootLimit) {
+            std::fprintf(stderr, "brimful: the boot scene never loaded the start scene\n");
+            return 3;
+        }
+        long long done = pending ? 0 : engine.time().runFrame() + 1;
+        bool scriptDone = !script || (script->finished() && done > script->lastFrame());
+        if (!pending && scriptDone && done >= frames) break;
+        if (script) script->feed(engine);
+        engine.runFrame(dt);
+    }
+
+    if (auto* prefs = engine.findService<eng::Preferences>()) prefs->flush();
+    if (!o.snapshot.empty() && !eng::writeSnapshot(engine, o.snapshot)) {
+        std::fprintf(stderr, "brimful: cannot write the snapshot %s\n", o.snapshot.c_str());
+        return 2;
+    }
+    return 0;
+}
