@@ -7,6 +7,7 @@
 #include "game/GameTypes.h"
 #include "platform/automation/Script.h"
 #include "platform/automation/Snapshot.h"
+#include "platform/automation/TimingReport.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
@@ -96,6 +97,9 @@ int runApp(const AppOptions& o) {
     fs::create_directories(engine.dataDir(), ec);
     engine.addService(std::make_unique<eng::Preferences>(engine, engine.dataDir() / "prefs.db"));
 
+    std::unique_ptr<eng::TimingReport> timing;
+    if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);
+
     try {
         if (!startScene(engine, o.scene)) return 2;
     } catch (const eng::PlatformError& e) {
@@ -123,6 +127,10 @@ int runApp(const AppOptions& o) {
     }
 
     if (auto* prefs = engine.findService<eng::Preferences>()) prefs->flush();
+    if (timing && !timing->write(o.timing)) {
+        std::fprintf(stderr, "brimful: cannot write the timing report %s\n", o.timing.c_str());
+        return 2;
+    }
     if (!o.snapshot.empty() && !eng::writeSnapshot(engine, o.snapshot)) {
         std::fprintf(stderr, "brimful: cannot write the snapshot %s\n", o.snapshot.c_str());
         return 2;

@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/PlatformTypes.h"
@@ -322,12 +323,14 @@ void Engine::runStarts() {
     }
 }
 
-void Engine::runFixedSteps() {
+void Engine::runFixedSteps(FrameTimes* ft) {
+    using Clock = std::chrono::steady_clock;
     if (time_.timeScale_ <= 0.0f) return;
     fixedAccumulator_ += static_cast<double>(time_.deltaTime_);
     const double step = time_.fixedDeltaTime_;
     int steps = 0;
     while (fixedAccumulator_ + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {
+        Clock::time_point stepStart = ft ? Clock::now() : Clock::time_point{};
         time_.inFixedStep_ = true;
         std::size_t n = objects_.size();
         for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
@@ -339,8 +342,16 @@ void Engine::runFixedSteps() {
                 guarded(c, "fixed step", [&] { c.onFixedStep(); });
             }
         }
+        Clock::time_point mid = ft ? Clock::now() : Clock::time_point{};
         for (auto& s : services_)
             s->onFixedStep(time_.fixedDeltaTime_);
+        if (ft) {
+            Clock::time_point end = Clock::now();
+            ft->fixedComponents +=
+                std::chrono::duration<double, std::milli>(mid - stepStart).count();
+            ft->fixedServices += std::chrono::duration<double, std::milli>(end - mid).count();
+            ++ft->fixedSteps;
+        }
         time_.inFixedStep_ = false;
         fixedAccumulator_ -= step;
         ++steps;
@@ -349,11 +360,25 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::runFrame(double unscaledDt) {
+    using Clock = std::chrono::steady_clock;
+    const bool timed = static_cast<bool>(frameRecorder_);
+    FrameTimes ft;
+    Clock::time_point mark = timed ? Clock::now() : Clock::time_point{};
+    const Clock::time_point begin = mark;
+    // Adds the time since the last mark to a slot (only when a report is asked for).
+    auto lap = [&](double& slot) {
+        if (!timed) return;
+        Clock::time_point now = Clock::now();
+        slot += std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
+
     time_.beginFrame(unscaledDt);
 
     input_.latch();
     for (auto& s : services_)
         s->onInput();
+    lap(ft.input);
 
     for (auto& s : services_)
         s->onMessages();
@@ -363,9 +388,12 @@ void Engine::runFrame(double unscaledDt) {
         for (auto& m : batch)
             deliverMessage(m.object, m.method, m.arg);
     }
+    lap(ft.messages);
 
-    runFixedSteps();
+    runFixedSteps(timed ? &ft : nullptr);
+    mark = timed ? Clock::now() : mark;
     runStarts();
+    lap(ft.starts);
 
     std::size_t n = objects_.size();
     for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
@@ -387,16 +415,25 @@ void Engine::runFrame(double unscaledDt) {
             guarded(c, "late frame step", [&] { c.onLateFrame(); });
         }
     }
+    lap(ft.frameSteps);
 
     scheduler_.update();
+    lap(ft.scheduled);
 
     processDelayedDestroys();
     freeDestroyed();
     scenes_->applyPendingLoad();
+    lap(ft.destroyAndLoad);
     for (auto& s : services_)
         s->onFrameEnd();
+    lap(ft.frameEnd);
     for (auto& s : services_)
         s->onRender();
+    lap(ft.render);
+    if (timed) {
+        ft.total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        frameRecorder_(ft);
+    }
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 // One thread; every step, delayed call, routine and host message runs inside runFrame().
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 
 #include "platform/automation/Trace.h"
 #include "platform/core/Component.h"
+#include "platform/core/FrameTimes.h"
 #include "platform/core/Object.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
@@ -153,6 +155,10 @@ class Engine {
     // Frame loop.
     /// Runs one frame of the given unscaled length (headless: 1/60 s).
     void runFrame(double unscaledDt = 1.0 / 60.0);
+    /// Receives where each frame's time went (set only for a timing report: it costs a little).
+    void setFrameRecorder(std::function<void(const FrameTimes&)> r) {
+        frameRecorder_ = std::move(r);
+    }
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
     /// Calls a component step, logging an escaping exception as an exception entry.
@@ -192,7 +198,7 @@ class Engine {
     void destroyComponentSteps(Component& c);
     void freeDestroyed();
     void runStarts();
-    void runFixedSteps();
+    void runFixedSteps(FrameTimes* ft);
     void processDelayedDestroys();
 
     EngineConfig config_;
@@ -227,6 +233,7 @@ class Engine {
     std::vector<Message> messages_;
     double fixedAccumulator_ = 0.0;
     bool quit_ = false;
+    std::function<void(const FrameTimes&)> frameRecorder_;
     bool frameOriginPending_ = false;
 };
 

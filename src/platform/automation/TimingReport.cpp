@@ -1,0 +1,99 @@
+#include "platform/automation/TimingReport.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+
+#include "platform/core/Engine.h"
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+TimingReport::TimingReport(Engine& engine)
+    : engine_(engine),
+      start_(std::chrono::steady_clock::now()),
+      startGameTime_(engine.time().timePrecise()) {
+    engine_.setFrameRecorder([this](const FrameTimes& ft) {
+        frames_.push_back(ft);
+        std::map<std::string, double> figures;
+        figures["objects"] = static_cast<double>(engine_.objectCount());
+        for (auto& s : samplers_)
+            s(figures);
+        for (auto& [k, v] : figures)
+            series_[k].push_back(v);
+    });
+}
+
+TimingReport::~TimingReport() {
+    engine_.setFrameRecorder(nullptr);
+}
+
+void TimingReport::addSampler(std::function<void(std::map<std::string, double>&)> sampler) {
+    samplers_.push_back(std::move(sampler));
+}
+
+Json TimingReport::stats(std::vector<double> v) {
+    if (v.empty()) return {{"mean", 0}, {"p50", 0}, {"p95", 0}, {"p99", 0}, {"max", 0}};
+    std::sort(v.begin(), v.end());
+    auto pct = [&](double p) {
+        std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+        return v[std::min(i, v.size() - 1)];
+    };
+    double mean = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    return {{"mean", mean},
+            {"p50", pct(0.5)},
+            {"p95", pct(0.95)},
+            {"p99", pct(0.99)},
+            {"max", v.back()}};
+}
+
+double TimingReport::peakMemoryMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+Json TimingReport::summary() const {
+    auto series = [&](auto member) {
+        std::vector<double> v;
+        v.reserve(frames_.size());
+        for (const FrameTimes& f : frames_)
+            v.push_back(member(f));
+        return stats(std::move(v));
+    };
+    Json j;
+    j["frames"] = frames_.size();
+    j["frameMs"] = series([](const FrameTimes& f) { return f.total; });
+    j["frameWithoutRenderMs"] = series([](const FrameTimes& f) { return f.total - f.render; });
+    j["physicsMs"] = series([](const FrameTimes& f) { return f.fixedServices; });
+    j["fixedComponentsMs"] = series([](const FrameTimes& f) { return f.fixedComponents; });
+    j["componentStepsMs"] =
+        series([](const FrameTimes& f) { return f.starts + f.frameSteps + f.fixedComponents; });
+    j["scheduledMs"] = series([](const FrameTimes& f) { return f.scheduled; });
+    j["inputAndMessagesMs"] = series([](const FrameTimes& f) { return f.input + f.messages; });
+    j["destroyAndLoadMs"] = series([](const FrameTimes& f) { return f.destroyAndLoad; });
+    j["renderMs"] = series([](const FrameTimes& f) { return f.render; });
+    Json extra = Json::object();
+    for (auto& [k, v] : series_)
+        extra[k] = stats(v);
+    j["figures"] = std::move(extra);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    double game = engine_.time().timePrecise() - startGameTime_;
+    j["wallSeconds"] = wall;
+    j["gameSeconds"] = game;
+    j["gameSecondsPerWallSecond"] = wall > 0 ? game / wall : 0.0;
+    j["peakMemoryMb"] = peakMemoryMb();
+    return j;
+}
+
+bool TimingReport::write(const std::string& path) const {
+    std::ofstream out(path);
+    if (!out) return false;
+    out << summary().dump(2) << '\n';
+    return static_cast<bool>(out);
+}
+
+}  // namespace eng
