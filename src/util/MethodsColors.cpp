@@ -23,7 +23,9 @@ eng::Color32 Methods::ToColor32(eng::Color color) {
 eng::Color Methods::GetColorFromHex(std::string_view colorString) {
     // The parser's verdict is not looked at: a text it refuses gives transparent black.
     eng::Color color = eng::Color::clear();
-    std::string html = "#" + std::string(colorString) + "FF";
+    std::string html;
+    html.reserve(colorString.size() + 3);
+    html.append("#").append(colorString).append("FF");
     eng::parseHtmlColor(html, color);
     return color;
 }
