@@ -64,7 +64,7 @@ void Registry::copyPublicFields(const Component& from, Component& to) {
     const TypeInfo* t = from.type();
     if (!t || t != to.type()) return;
     for (auto& f : t->fields)
-        if (f.isPublic) f.copy(from, to);
+        if (f.isPublic && !f.isProperty) f.copy(from, to);
 }
 
 }  // namespace eng

@@ -26,6 +26,8 @@ enum class ArgKind { None, Text, Float, Int, Bool };
 struct FieldInfo {
     std::string name;
     bool isPublic = true;
+    /// Reached through accessors (TypeBuilder::property) rather than a data member.
+    bool isProperty = false;
     std::function<Json(const Component&)> save;
     std::function<void(Component&, const Json&, LoadContext&)> load;
     std::function<void(const Component& from, Component& to)> copy;
@@ -85,6 +87,7 @@ class TypeBuilder {
         using D = std::decay_t<V>;
         FieldInfo f;
         f.name = name;
+        f.isProperty = true;
         f.save = [getter](const Component& c) {
             return Codec<D>::save((static_cast<const T&>(c).*getter)());
         };
@@ -173,7 +176,8 @@ class Registry {
                      bool receiversOnly = false);
     /// Every field of a component as JSON (for snapshots).
     static Json saveFields(const Component& c);
-    /// Copies the public registered fields of `from` onto `to` (same type).
+    /// Copies the public registered data fields of `from` onto `to` (same type); properties
+    /// are left alone, since their setters may do more than store a value.
     static void copyPublicFields(const Component& from, Component& to);
 
   private:
