@@ -41,15 +41,11 @@ void UiCanvas::layout() {
         const Screen& s = engine().screen();
         float k = scaleFactor();
         glm::vec2 screen(float(s.width), float(s.height));
-        r->setDrivenByCanvas(true);
         glm::vec2 p = r->pivot();
         object().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         object().setLocalScale({k, k, 1.0f});
         object().setPosition({screen.x * p.x, screen.y * p.y, 0.0f});
-        r->setAnchorMin({0.5f, 0.5f});
-        r->setAnchorMax({0.5f, 0.5f});
-        r->setSize(screen / k);
-        r->setAnchoredPosition({0.0f, 0.0f});
+        r->driveAsCanvas(screen / k);
     }
     r->place();
 }

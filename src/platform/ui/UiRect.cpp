@@ -119,6 +119,14 @@ std::array<glm::vec3, 4> UiRect::worldCorners() const {
             o.transformPoint({r.max.x, r.max.y, 0.0f}), o.transformPoint({r.max.x, r.min.y, 0.0f})};
 }
 
+void UiRect::driveAsCanvas(glm::vec2 size) {
+    settle();
+    drivenByCanvas_ = true;
+    anchorMin_ = anchorMax_ = glm::vec2(0.5f);
+    offsetMin_ = -size * pivot_;
+    offsetMax_ = size * (1.0f - pivot_);
+}
+
 void UiRect::placeSelf() {
     settle();
     if (drivenByCanvas_ || !parentUiRect()) return;

@@ -69,8 +69,9 @@ class UiRect : public Component {
     void loadAnchoredPosition(glm::vec2 p) { pendingPosition_ = p; }
     void loadSize(glm::vec2 s) { pendingSize_ = s; }
 
-    /// A canvas owns the placement of its own object; UI layout never writes it.
-    void setDrivenByCanvas(bool d) { drivenByCanvas_ = d; }
+    /// Used by a screen canvas for its own rect: the canvas places its object itself, and the
+    /// rect becomes `size` around the pivot.
+    void driveAsCanvas(glm::vec2 size);
 
     void onCreate() override { settle(); }
 

@@ -9,6 +9,7 @@
 
 namespace eng {
 
+class Registry;
 class UiElement;
 
 class UiSelectable : public Component {
@@ -45,6 +46,7 @@ class UiSelectable : public Component {
     void applyTint();
 
   private:
+    friend void registerUiTypes(Registry&);
     bool clickable_ = true;
     bool pressedLook_ = false;
 };

@@ -173,7 +173,8 @@ void registerUiTypes(Registry& r) {
         .field("normalTint", &UiSelectable::normalTint)
         .field("pressedTint", &UiSelectable::pressedTint)
         .field("disabledTint", &UiSelectable::disabledTint)
-        .property("clickable", &UiSelectable::clickable, &UiSelectable::setClickable)
+        // Stored as loaded: the tint goes on when enabled, once targetGraphic is resolved.
+        .field("clickable", &UiSelectable::clickable_)
         .method("setClickable", &UiSelectable::setClickable);
     r.add<UiButton>("UiButton")
         .inherits<UiSelectable>()

@@ -8,6 +8,7 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiImage.h"
 
 namespace eng {
 namespace {
@@ -161,6 +162,21 @@ TEST_F(UiEventsScene, ClickabilityGatesClicksAndTints) {
     locked.setClickable(false);
     releaseAt(*e, {200, 1050});
     EXPECT_EQ(clicks["Locked"], 1);
+}
+
+TEST(UiSelectableLook, UnclickableTintGoesToTheTargetGraphicOnly) {
+    auto e = test::makeUiEngine();
+    nlohmann::json spec = {
+        {"name", "Button"},
+        {"components",
+         {{{"type", "UiImage"}},
+          {{"type", "UiButton"}, {"clickable", false}, {"targetGraphic", "/Button/Icon"}}}},
+        {"children", {{{"name", "Icon"}, {"components", {{{"type", "UiImage"}}}}}}}};
+    Object& o = e->scenes().buildHeld(spec, nullptr, "inline.json");
+    e->activate(o);
+    auto& button = *o.get<UiButton>();
+    EXPECT_EQ(o.get<UiImage>()->tint(), Color::white());
+    EXPECT_EQ(o.findChild("Icon")->get<UiImage>()->tint(), button.disabledTint);
 }
 
 TEST_F(UiEventsScene, ScriptClickPressesAndReleasesAtTheCentre) {
