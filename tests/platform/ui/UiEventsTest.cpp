@@ -61,6 +61,10 @@ struct ClickCase {
     const char* clicked;  // nullptr: no button gets a click
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Back covers x 100..500, y 100..300; Front (drawn later, with a label child) 300..700, 150..350.
 const ClickCase kClickCases[] = {
     {"OnBackAlone", {150, 120}, {160, 130}, "Back"},
@@ -233,6 +237,10 @@ struct BadBinding {
     nlohmann::json binding;
     const char* message;
 };
+
+void PrintTo(const BadBinding& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadBinding kBadBindings[] = {
     {"UnknownType",

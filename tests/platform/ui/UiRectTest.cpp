@@ -20,6 +20,10 @@ struct RectCase {
     UiBox expected;
 };
 
+void PrintTo(const RectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const RectCase kRectCases[] = {
     {"CentredPoint",
      {0.5f, 0.5f},
