@@ -45,6 +45,10 @@ void UiEvents::layout() {
 
 std::vector<UiHit> UiEvents::raycast(glm::vec2 screen) {
     layout();
+    return hitTest(screen);
+}
+
+std::vector<UiHit> UiEvents::hitTest(glm::vec2 screen) const {
     std::vector<UiHit> hits;
     auto canvases = canvasesInDrawOrder();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -86,7 +90,7 @@ UiSelectable* UiEvents::selectableAt(const std::vector<UiHit>& hits) const {
 }
 
 void UiEvents::press(glm::vec2 screen) {
-    auto hits = raycast(screen);
+    auto hits = hitTest(screen);
     UiSelectable* s = selectableAt(hits);
     if (s && !s->clickable()) s = nullptr;
     selected_ = Ref<UiSelectable>(s);
@@ -103,12 +107,13 @@ void UiEvents::release(glm::vec2 screen) {
     pressed_.reset();
     if (!s) return;
     s->setPressedLook(false);
-    auto hits = raycast(screen);
+    auto hits = hitTest(screen);
     if (selectableAt(hits) != s || !s->clickable() || !s->isActiveAndEnabled()) return;
     engine_.guarded(*s, "click", [&] { s->onClick(); });
 }
 
 void UiEvents::onInput() {
+    layout();
     const Input& in = engine_.input();
     glm::vec2 p = in.pointerPosition();
     // A release and a new press in one frame: the release came first when the pointer is held.
@@ -117,7 +122,7 @@ void UiEvents::onInput() {
     if (in.pointerDown()) press(p);
     if (in.pointerUp() && !releaseFirst) release(p);
 
-    auto hits = raycast(p);
+    auto hits = hitTest(p);
     hovered_ = Ref<UiElement>(hits.empty() ? nullptr : hits.front().element);
     if (UiSelectable* s = pressed_.get(); s && in.pointerHeld()) {
         s->setPressedLook(selectableAt(hits) == s);

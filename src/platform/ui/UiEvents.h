@@ -75,6 +75,8 @@ class UiEvents : public Service {
     void onComponentDestroyed(Component& c) override;
 
   private:
+    /// raycast() without the layout pass (the caller has just laid out).
+    std::vector<UiHit> hitTest(glm::vec2 screen) const;
     UiSelectable* selectableAt(const std::vector<UiHit>& hits) const;
     void press(glm::vec2 screen);
     void release(glm::vec2 screen);

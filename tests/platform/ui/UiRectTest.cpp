@@ -218,8 +218,7 @@ TEST(UiCanvasScale, CornerElementSticksToTheScreenCorner) {
     for (glm::ivec2 screen : {glm::ivec2(540, 960), glm::ivec2(1280, 720), glm::ivec2(800, 1600)}) {
         auto e = makeUiEngine(screen.x, screen.y);
         Object& canvas = e->createObject("Canvas");
-        canvas.add<UiRect>();
-        UiCanvas& cv = canvas.add<UiCanvas>();
+        UiCanvas& cv = canvas.add<UiCanvas>();  // adds its own rect
         UiRect& r = e->createObject("Corner", &canvas).add<UiRect>();
         r.setAnchorMin({1, 1});
         r.setAnchorMax({1, 1});
