@@ -96,7 +96,7 @@ nlohmann::json vec(glm::vec2 v) {
 
 class UiRectLayout : public ::testing::TestWithParam<RectCase> {};
 
-// Builds the same element in code and from a scene spec (whose keys load in sorted order, so
+// Builds the same element in code and from a scene description (keys load in sorted order, so
 // the pivot arrives after the anchored position) and checks both land on the expected box.
 TEST_P(UiRectLayout, RectFromAnchorsOffsetsAndPivot) {
     const RectCase& c = GetParam();
