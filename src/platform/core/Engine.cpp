@@ -57,8 +57,12 @@ Engine::~Engine() {
     objects_.clear();
     scheduler_.clear();
     scenes_.reset();
-    while (!services_.empty())
+    // Newest first, and unlisted before it goes, so a service never finds one already gone.
+    while (!services_.empty()) {
+        Service* last = services_.back().get();
+        std::erase_if(serviceIndex_, [last](const auto& kv) { return kv.second == last; });
         services_.pop_back();
+    }
     log_.onLine = nullptr;
     time_.onChange = nullptr;
 }
@@ -150,8 +154,8 @@ void Engine::destroyComponentSteps(Component& c) {
     if (c.enableNotified_) runDisable(c);
     scheduler_.stopRoutines(c);
     if (c.created_) guarded(c, "destroy", [&] { c.onDestroy(); });
-    for (auto& s : services_)
-        s->onComponentDestroyed(c);
+    for (std::size_t si = 0; si < services_.size(); ++si)
+        services_[si]->onComponentDestroyed(c);
     scheduler_.cancelAll(c);
     c.destroyed_ = true;
     c.markDead();
@@ -343,8 +347,8 @@ void Engine::runFixedSteps(FrameTimes* ft) {
             }
         }
         Clock::time_point mid = ft ? Clock::now() : Clock::time_point{};
-        for (auto& s : services_)
-            s->onFixedStep(time_.fixedDeltaTime_);
+        for (std::size_t si = 0; si < services_.size(); ++si)
+            services_[si]->onFixedStep(time_.fixedDeltaTime_);
         if (ft) {
             Clock::time_point end = Clock::now();
             ft->fixedComponents +=
@@ -376,12 +380,12 @@ void Engine::runFrame(double unscaledDt) {
     time_.beginFrame(unscaledDt);
 
     input_.latch();
-    for (auto& s : services_)
-        s->onInput();
+    for (std::size_t si = 0; si < services_.size(); ++si)
+        services_[si]->onInput();
     lap(ft.input);
 
-    for (auto& s : services_)
-        s->onMessages();
+    for (std::size_t si = 0; si < services_.size(); ++si)
+        services_[si]->onMessages();
     if (!messages_.empty()) {
         std::vector<Message> batch;
         batch.swap(messages_);
@@ -424,11 +428,11 @@ void Engine::runFrame(double unscaledDt) {
     freeDestroyed();
     scenes_->applyPendingLoad();
     lap(ft.destroyAndLoad);
-    for (auto& s : services_)
-        s->onFrameEnd();
+    for (std::size_t si = 0; si < services_.size(); ++si)
+        services_[si]->onFrameEnd();
     lap(ft.frameEnd);
-    for (auto& s : services_)
-        s->onRender();
+    for (std::size_t si = 0; si < services_.size(); ++si)
+        services_[si]->onRender();
     lap(ft.render);
     if (timed) {
         ft.total = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();

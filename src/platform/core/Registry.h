@@ -16,6 +16,11 @@ namespace eng {
 
 using Json = nlohmann::json;
 
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
 template <class C>
 C* componentOn(Object* o) {
     return o ? o->template get<C>() : nullptr;
@@ -85,6 +90,9 @@ class TypeBuilder {
     template <class V>
     TypeBuilder& property(const char* name, V (T::*getter)() const, void (T::*setter)(V)) {
         using D = std::decay_t<V>;
+        // References resolve after loading, into the value they were loaded into: a property's
+        // temporary would be gone by then, so reference fields must be plain fields.
+        static_assert(!IsRef<D>::value, "register reference fields with field(), not property()");
         FieldInfo f;
         f.name = name;
         f.isProperty = true;

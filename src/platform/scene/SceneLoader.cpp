@@ -197,8 +197,8 @@ void SceneLoader::replaceScene(const Request& r) {
     engine_.trace().write({{"event", "scene"}, {"name", activeName_}, {"index", activeIndex_}});
     for (Object* o : built)
         if (o->lifeToken()->alive) engine_.activate(*o);
-    for (auto& s : engine_.services_)
-        s->onSceneLoaded();
+    for (std::size_t i = 0; i < engine_.services_.size(); ++i)
+        engine_.services_[i]->onSceneLoaded();
 }
 
 const Json& SceneLoader::templateSpec(std::string_view name, std::string& file) {
