@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiEvents.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +97,16 @@ int runApp(const AppOptions& o) {
     std::error_code ec;
     fs::create_directories(engine.dataDir(), ec);
     engine.addService(std::make_unique<eng::Preferences>(engine, engine.dataDir() / "prefs.db"));
+    eng::UiEvents& ui = eng::UiEvents::of(engine);
+    if (script)
+        script->click = [&ui](const std::string& path) {
+            try {
+                ui.click(path);
+                return true;
+            } catch (const eng::MissingObjectError&) {
+                return false;
+            }
+        };
 
     std::unique_ptr<eng::TimingReport> timing;
     if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);
