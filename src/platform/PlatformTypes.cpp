@@ -1,12 +1,13 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/core/Registry.h"
+#include "platform/physics2d/Physics2DTypes.h"
 
 namespace eng {
 
 void registerPlatformTypes(Registry& registry) {
-    (void)registry;
     // Each module adds its own registration call here.
+    registerPhysics2DTypes(registry);
 }
 
 }  // namespace eng
