@@ -54,15 +54,19 @@ TEST(Body2D, FixedMassIgnoresCollidersAndAutoMassUsesThem) {
     Object& line = e.createObject("Line");
     for (int i = 0; i < 3; ++i)
         boxAt(e, "Collider", {float(i), 0.0f}, {1.0f, 0.1f}, &line);
+    step(e, 1);  // the colliders are in the world as static geometry
+    // The colliders were there before the body: they give it its automatic mass at once.
     Body2D& b = line.add<Body2D>();
+    EXPECT_NEAR(b.mass(), 3 * 1.0f * 0.1f, 1e-4f);  // density 1 x area
     b.setAutoMass(false);
     b.setMass(300.0f);
     b.setContinuous(true);
     EXPECT_FLOAT_EQ(b.mass(), 300.0f);
     step(e, 1);
     EXPECT_FLOAT_EQ(b.mass(), 300.0f);
-    b.setAutoMass(true);
-    EXPECT_NEAR(b.mass(), 3 * 1.0f * 0.1f, 1e-4f);  // density 1 x area
+    boxAt(e, "Collider", {3.0f, 0.0f}, {1.0f, 0.1f}, &line);  // a fixed mass stays fixed
+    step(e, 1);
+    EXPECT_FLOAT_EQ(b.mass(), 300.0f);
 }
 
 TEST(Body2D, GravityScaleSetsHowItFalls) {

@@ -39,34 +39,40 @@ TEST(Collider2D, ChildColliderMovesWithAncestorBody) {
 }
 
 TEST(Collider2D, CollidersBeforeTheBodyJoinItWhenAdded) {
-    Engine e(quietConfig());
-    staticGround(e);
-    // A stroke: segment colliders on children, disabled while drawing, then a body at release.
-    Object& line = e.createObject("Line");
-    line.setPosition({0, 3, 0});
-    std::vector<BoxShape2D*> segments;
-    for (int i = 0; i < 4; ++i) {
-        Object& seg = boxAt(e, "Collider", {0, 0}, {1.0f, 0.1f}, &line);
-        seg.setLocalPosition({float(i) - 1.5f, 0, 0});
-        segments.push_back(seg.get<BoxShape2D>());
-        segments.back()->setEnabled(false);
+    // A stroke: segment colliders on children (disabled while drawing, or not), then a body at
+    // release. The colliders that were static until then must move with the body.
+    for (bool disabledWhileDrawing : {true, false}) {
+        SCOPED_TRACE(disabledWhileDrawing ? "disabled while drawing" : "enabled all along");
+        Engine e(quietConfig());
+        staticGround(e);
+        Object& line = e.createObject("Line");
+        line.setPosition({0, 3, 0});
+        std::vector<BoxShape2D*> segments;
+        for (int i = 0; i < 4; ++i) {
+            Object& seg = boxAt(e, "Collider", {0, 0}, {1.0f, 0.1f}, &line);
+            seg.setLocalPosition({float(i) - 1.5f, 0, 0});
+            segments.push_back(seg.get<BoxShape2D>());
+            segments.back()->setEnabled(!disabledWhileDrawing);
+        }
+        // An enabled collider on the stroke object itself, static until the body comes.
+        line.add<CircleShape2D>().setRadius(0.2f);
+        step(e, 10);
+        EXPECT_FLOAT_EQ(pos2(line).y, 3.0f);
+        Body2D& body = line.add<Body2D>();
+        body.setAutoMass(false);
+        body.setMass(300.0f);
+        body.setContinuous(true);
+        for (auto* s : segments)
+            s->setEnabled(true);
+        for (auto* s : segments)
+            EXPECT_EQ(s->attachedBody(), &body);
+        step(e, 180);
+        // It fell and lies on the ground on its segments; nothing stayed behind at y = 3.
+        EXPECT_NEAR(pos2(line).y, 0.2f, 0.03f);
+        EXPECT_LT(rayDownHitY(e, 0.0f), 0.5f);
+        EXPECT_NEAR(rayDownHitY(e, 1.9f), 0.25f, 0.03f);
+        EXPECT_FLOAT_EQ(body.mass(), 300.0f);
     }
-    // An enabled collider on the stroke object itself, static until the body comes.
-    line.add<CircleShape2D>().setRadius(0.05f);
-    step(e, 10);
-    EXPECT_FLOAT_EQ(pos2(line).y, 3.0f);
-    Body2D& body = line.add<Body2D>();
-    body.setAutoMass(false);
-    body.setMass(300.0f);
-    body.setContinuous(true);
-    for (auto* s : segments)
-        s->setEnabled(true);
-    for (auto* s : segments)
-        EXPECT_EQ(s->attachedBody(), &body);
-    step(e, 180);
-    // It fell and lies on the ground (it did not fall through with no shapes).
-    EXPECT_NEAR(pos2(line).y, 0.05f, 0.03f);
-    EXPECT_FLOAT_EQ(body.mass(), 300.0f);
 }
 
 TEST(Collider2D, DisabledColliderTakesNoPartUntilEnabled) {
