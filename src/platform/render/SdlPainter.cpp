@@ -748,3 +748,8 @@ bool savePng(const Image& image, const std::filesystem::path& file, std::string*
 }
 
 }  // namespace eng
+
+// fontconfig leaks a small block while parsing the system's configuration files, once per
+// process; keep the sanitizer builds (tests, the game) from failing on it.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
