@@ -600,7 +600,8 @@ class WindowBackend final : public RenderBackend {
         painter_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The video subsystem stays up: quitting it unloads the GL driver, whose own
+        // allocations then read as leaks; a process opens its window once.
     }
     Painter& painter() override { return *painter_; }
     glm::ivec2 size() const override { return painter_->targetSize(); }
@@ -749,7 +750,9 @@ bool savePng(const Image& image, const std::filesystem::path& file, std::string*
 
 }  // namespace eng
 
-// fontconfig leaks a small block while parsing the system's configuration files, once per
-// process; keep the sanitizer builds (tests, the game) from failing on it.
+// fontconfig (parsing the system's configuration) and D-Bus (opened by SDL's video setup) each
+// leak a small block once per process; keep the sanitizer builds from failing on them.
 extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
