@@ -439,8 +439,10 @@ class SdlPainter final : public Painter {
                                std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
             return mid + d * t;
         };
+        // SDL rejects the whole batch for a coordinate a rounding error outside 0..1.
         auto uv = [&](glm::vec2 p) {
-            return SDL_FPoint{(p.x - dst.x) / dst.w, 1.0f - (p.y - dst.y) / dst.h};
+            return SDL_FPoint{std::clamp((p.x - dst.x) / dst.w, 0.0f, 1.0f),
+                              std::clamp(1.0f - (p.y - dst.y) / dst.h, 0.0f, 1.0f)};
         };
         SDL_Color sc{255, 255, 255, 255};
         (void)c;  // the texture's colour mod carries the tint
