@@ -97,8 +97,8 @@ class SdlPainter final : public Painter {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     }
     ~SdlPainter() override {
-        for (auto& [k, w] : textures_)
-            if (auto t = w.lock()) static_cast<SdlTexture&>(*t).release();
+        for (auto& [k, t] : textures_)
+            static_cast<SdlTexture&>(*t).release();
         for (auto& [k, e] : text_)
             SDL_DestroyTexture(e.tex);
         if (disc_) SDL_DestroyTexture(disc_);
@@ -311,8 +311,8 @@ class SdlPainter final : public Painter {
     }
 
     std::shared_ptr<Texture> loadTexture(const std::string& path) override {
-        if (auto it = textures_.find(path); it != textures_.end())
-            if (auto t = it->second.lock()) return t;
+        // Kept for the painter's life: UI code may ask for the same picture every frame.
+        if (auto it = textures_.find(path); it != textures_.end()) return it->second;
         std::shared_ptr<Texture> t = loadFromFile(path);
         textures_[path] = t;
         return t;
@@ -492,7 +492,7 @@ class SdlPainter final : public Painter {
     Engine& engine_;
     SDL_Renderer* r_;
     float height_ = 0.0f;
-    std::map<std::string, std::weak_ptr<Texture>> textures_;
+    std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, TTF_Font*> fonts_;
     std::map<std::string, TextEntry> text_;
     SDL_Texture* disc_ = nullptr;
