@@ -1,0 +1,83 @@
+#include "platform/physics2d/PhysicsMaterial2D.h"
+
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/physics2d/Physics2D.h"
+#include "platform/resources/Resources.h"
+
+namespace eng {
+
+PhysicsMaterial2D::PhysicsMaterial2D(float friction, float bounciness, std::string path)
+    : friction_(kDefaultFriction), bounciness_(0.0f), path_(std::move(path)) {
+    setFriction(friction);
+    setBounciness(bounciness);
+    revision_ = 0;
+}
+
+void PhysicsMaterial2D::setFriction(float f) {
+    if (!std::isfinite(f) || f < 0.0f) return;
+    friction_ = f;
+    ++revision_;
+}
+
+void PhysicsMaterial2D::setBounciness(float b) {
+    if (!std::isfinite(b) || b < 0.0f) return;
+    bounciness_ = b;
+    ++revision_;
+}
+
+PhysicsMaterial2D PhysicsMaterial2D::fromJson(const nlohmann::json& j, const std::string& file,
+                                              const std::string& place) {
+    if (!j.is_object()) throw DataError(file, place, "a physics material is a JSON object");
+    auto number = [&](const char* key, float fallback) {
+        if (!j.contains(key)) return fallback;
+        const auto& v = j[key];
+        if (!v.is_number())
+            throw DataError(file, place + " field \"" + key + "\"",
+                            "expected a number, got " + v.dump());
+        float f = v.get<float>();
+        if (!std::isfinite(f) || f < 0.0f)
+            throw DataError(file, place + " field \"" + key + "\"",
+                            "expected a finite number not below 0, got " + v.dump());
+        return f;
+    };
+    for (auto& [k, v] : j.items())
+        if (k != "kind" && k != "friction" && k != "bounciness" && k != "comment")
+            throw DataError(file, place, "unknown key \"" + k + "\" in a physics material");
+    return PhysicsMaterial2D(number("friction", kDefaultFriction), number("bounciness", 0.0f));
+}
+
+nlohmann::json Codec<std::shared_ptr<PhysicsMaterial2D>>::save(
+    const std::shared_ptr<PhysicsMaterial2D>& m) {
+    if (!m) return nullptr;
+    if (!m->path().empty()) return m->path();
+    return {{"friction", m->friction()}, {"bounciness", m->bounciness()}};
+}
+
+void Codec<std::shared_ptr<PhysicsMaterial2D>>::load(std::shared_ptr<PhysicsMaterial2D>& m,
+                                                     const nlohmann::json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        m.reset();
+        return;
+    }
+    if (j.is_object()) {
+        try {
+            m = std::make_shared<PhysicsMaterial2D>(
+                PhysicsMaterial2D::fromJson(j, ctx.file, ctx.objectPath));
+        } catch (const DataError& e) {
+            ctx.fail(e.what());
+        }
+        return;
+    }
+    if (!j.is_string()) ctx.fail("expected a physics material path, got " + j.dump());
+    if (!ctx.engine) ctx.fail("physics materials cannot be loaded here");
+    try {
+        m = PhysicsMaterial2D::load(*ctx.engine, j.get<std::string>());
+    } catch (const PlatformError& e) {
+        ctx.fail(e.what());
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsTestUtil.h"
+
+using namespace eng;
+using namespace physics_test;
+
+TEST(Body2D, StaticBodyFallsOnceMadeDynamic) {
+    Engine e(quietConfig());
+    Object& glass = ballAt(e, "Glass", {0, 5}, 0.5f, BodyType2D::Static);
+    Body2D& body = *glass.get<Body2D>();
+    step(e, 30);
+    EXPECT_FLOAT_EQ(pos2(glass).y, 5.0f);
+    body.setBodyType(BodyType2D::Dynamic);
+    step(e, 30);
+    EXPECT_LT(pos2(glass).y, 4.0f);
+    EXPECT_LT(body.velocity().y, -3.0f);
+    // And back: a static body stops at once.
+    body.setBodyType(BodyType2D::Static);
+    float y = pos2(glass).y;
+    step(e, 10);
+    EXPECT_FLOAT_EQ(pos2(glass).y, y);
+}
+
+TEST(Body2D, KinematicMovesByVelocityAndIgnoresGravity) {
+    Engine e(quietConfig());
+    Object& o = ballAt(e, "Lift", {0, 0}, 0.5f, BodyType2D::Kinematic);
+    o.get<Body2D>()->setVelocity({1.0f, 0.0f});
+    step(e, 60);
+    EXPECT_NEAR(pos2(o).x, 1.0f, 1e-3f);
+    EXPECT_NEAR(pos2(o).y, 0.0f, 1e-5f);
+}
+
+TEST(Body2D, ForceActsDuringTheNextStepOnly) {
+    Engine e(quietConfig());
+    Physics2D::install(e).setGravity({0, 0});
+    Object& o = ballAt(e, "P", {0, 0}, 0.1f);
+    Body2D& b = *o.get<Body2D>();
+    b.setAutoMass(false);
+    b.setMass(2.0f);
+    b.addForce({12.0f, 0.0f});
+    step(e, 1);
+    const float once = 12.0f / 2.0f / 60.0f;
+    EXPECT_NEAR(b.velocity().x, once, 1e-5f);
+    step(e, 5);
+    EXPECT_NEAR(b.velocity().x, once, 1e-5f);
+    // An impulse changes the velocity at once, with no step.
+    b.addImpulse({0.0f, 4.0f});
+    EXPECT_NEAR(b.velocity().y, 2.0f, 1e-5f);
+}
+
+TEST(Body2D, FixedMassIgnoresCollidersAndAutoMassUsesThem) {
+    Engine e(quietConfig());
+    Object& line = e.createObject("Line");
+    for (int i = 0; i < 3; ++i)
+        boxAt(e, "Collider", {float(i), 0.0f}, {1.0f, 0.1f}, &line);
+    Body2D& b = line.add<Body2D>();
+    b.setAutoMass(false);
+    b.setMass(300.0f);
+    b.setContinuous(true);
+    EXPECT_FLOAT_EQ(b.mass(), 300.0f);
+    step(e, 1);
+    EXPECT_FLOAT_EQ(b.mass(), 300.0f);
+    b.setAutoMass(true);
+    EXPECT_NEAR(b.mass(), 3 * 1.0f * 0.1f, 1e-4f);  // density 1 x area
+}
+
+TEST(Body2D, GravityScaleSetsHowItFalls) {
+    Engine e(quietConfig());
+    Object& a = ballAt(e, "Zero", {0, 0}, 0.1f);
+    Object& b = ballAt(e, "Up", {5, 0}, 0.1f);
+    a.get<Body2D>()->setGravityScale(0.0f);
+    b.get<Body2D>()->setGravityScale(-0.5f);
+    step(e, 30);
+    EXPECT_NEAR(pos2(a).y, 0.0f, 1e-5f);
+    EXPECT_GT(pos2(b).y, 0.5f);
+}
+
+TEST(Body2D, CodeMovesBodyAndStepsWriteBack) {
+    Engine e(quietConfig());
+    Object& o = ballAt(e, "Ball", {0, 0}, 0.5f);
+    o.setLocalPosition({0, 0, 3.0f});
+    step(e, 10);
+    EXPECT_LT(pos2(o).y, 0.0f);
+    EXPECT_FLOAT_EQ(o.position().z, 3.0f);  // z is kept
+    o.setPosition({10.0f, 20.0f, 3.0f});
+    o.setEulerAngles({0, 0, 90.0f});
+    o.get<Body2D>()->setVelocity({0, 0});
+    step(e, 1);
+    EXPECT_NEAR(pos2(o).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(pos2(o).y, 20.0f, 0.01f);
+    EXPECT_NEAR(o.get<Body2D>()->position().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(o.eulerAngles().z, 90.0f, 0.01f);
+    // Turning through the body shows on the object.
+    o.get<Body2D>()->setAngularDamping(0.0f);
+    o.get<Body2D>()->setAngularVelocity(90.0f);
+    o.get<Body2D>()->setGravityScale(0.0f);
+    step(e, 60);
+    EXPECT_NEAR(o.eulerAngles().z, 180.0f, 1.0f);
+}
+
+TEST(Body2D, DeactivatedObjectLeavesTheSimulation) {
+    Engine e(quietConfig());
+    Object& ground = boxAt(e, "Ground", {0, 0}, {10, 1});
+    ground.add<Body2D>().setBodyType(BodyType2D::Static);
+    Object& ball = ballAt(e, "Ball", {0, 2}, 0.25f);
+    ball.setActive(false);
+    step(e, 30);
+    EXPECT_FLOAT_EQ(pos2(ball).y, 2.0f);
+    EXPECT_FALSE(ball.get<Body2D>()->simulated());
+    ball.setActive(true);
+    ground.setActive(false);
+    step(e, 120);
+    EXPECT_LT(pos2(ball).y, -2.0f);  // fell through where the ground was
+    ground.setActive(true);
+    ball.setPosition({0, 2, 0});
+    ball.get<Body2D>()->setVelocity({0, 0});
+    step(e, 120);
+    EXPECT_NEAR(pos2(ball).y, 0.75f, 0.05f);
+}
+
+// A fast thin body shot at a thin wall: continuous detection must stop it, against a static wall
+// and against a moving (dynamic) one.
+struct ShotCase {
+    const char* name;
+    BodyType2D wall;
+    bool continuous;
+    bool expectThrough;
+};
+
+class Body2DShot : public ::testing::TestWithParam<ShotCase> {};
+
+TEST_P(Body2DShot, ThinBulletAgainstThinWall) {
+    const ShotCase& c = GetParam();
+    Engine e(quietConfig());
+    Physics2D::install(e).setGravity({0, 0});
+    Object& wall = boxAt(e, "Wall", {0, 0}, {0.05f, 4.0f});
+    Body2D& wb = wall.add<Body2D>();
+    wb.setBodyType(c.wall);
+    wb.setAutoMass(false);
+    wb.setMass(1000.0f);
+    Object& bullet = boxAt(e, "Bullet", {-3, 0}, {0.05f, 0.5f});
+    Body2D& bb = bullet.add<Body2D>();
+    bb.setContinuous(c.continuous);
+    bb.setVelocity({400.0f, 0.0f});
+    step(e, 10);
+    bool through = pos2(bullet).x > pos2(wall).x;
+    EXPECT_EQ(through, c.expectThrough) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Body2DShot,
+    ::testing::Values(ShotCase{"StaticWall", BodyType2D::Static, true, false},
+                      ShotCase{"DynamicWall", BodyType2D::Dynamic, true, false},
+                      // Shows that the case above depends on the flag.
+                      ShotCase{"DynamicWallWithoutContinuous", BodyType2D::Dynamic, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
