@@ -18,6 +18,7 @@ void TrignometricRotation::onFrame() {
     if (isZero(AngleLimit) || isZero(RotationFrequency)) return;
     const float t = engine().time().sceneTime();
     const glm::vec3 a = t * RotationFrequency;
-    FinalRotation = StartRotation + glm::vec3(std::sin(a.x), std::sin(a.y), std::sin(a.z)) * AngleLimit;
+    FinalRotation =
+        StartRotation + glm::vec3(std::sin(a.x), std::sin(a.y), std::sin(a.z)) * AngleLimit;
     object().setLocalEulerAngles(FinalRotation);
 }

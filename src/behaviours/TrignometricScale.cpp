@@ -11,6 +11,7 @@ void TrignometricScale::onStart() {
 void TrignometricScale::onFrame() {
     const float t = engine().time().sceneTime();
     const glm::vec3 a = t * ScaleFrequency;
-    FinalScale = StartRotation + glm::vec3(std::sin(a.x), std::sin(a.y), std::sin(a.z)) * ScaleLimit;
+    FinalScale =
+        StartRotation + glm::vec3(std::sin(a.x), std::sin(a.y), std::sin(a.z)) * ScaleLimit;
     object().setLocalScale(FinalScale);
 }

@@ -11,6 +11,7 @@ void TrignometricTanMovement::onStart() {
 void TrignometricTanMovement::onFrame() {
     const float t = engine().time().sceneTime();
     const glm::vec3 a = t * MovementFrequency;
-    Moveposition = startPosition + glm::vec3(std::tan(a.x), std::tan(a.y), std::tan(a.z)) * Distance;
+    Moveposition =
+        startPosition + glm::vec3(std::tan(a.x), std::tan(a.y), std::tan(a.z)) * Distance;
     object().setLocalPosition(Moveposition);
 }
