@@ -1,8 +1,11 @@
 #include "game/GameTypes.h"
 
+#include "behaviours/BehaviourTypes.h"
+#include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
 
 void registerGameTypes(eng::Registry& registry) {
-    (void)registry;
     // Each game module adds its registration call here.
+    registerBehaviourTypes(registry);
+    registerLevelTypes(registry);
 }
