@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "game/GameTypes.h"
+#include "platform/audio/AudioService.h"
 #include "platform/automation/Script.h"
 #include "platform/automation/Snapshot.h"
 #include "platform/automation/TimingReport.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiEvents.h"
 
@@ -65,7 +68,7 @@ bool startScene(eng::Engine& engine, const std::string& scene) {
 
 int runApp(const AppOptions& o) {
     eng::EngineConfig cfg;
-    cfg.headless = true;  // the window backend is not built yet
+    cfg.headless = o.headless;
     cfg.logAll = o.logAll;
     cfg.seed = o.seed;
     cfg.platform = o.platform;
@@ -76,7 +79,6 @@ int runApp(const AppOptions& o) {
         return 2;
     }
     eng::parseOrientation(o.orientation, cfg.screen.orientation);
-    if (!o.headless) std::fprintf(stderr, "brimful: no window yet; running headless\n");
 
     std::optional<eng::Script> script;
     if (!o.script.empty()) {
@@ -97,8 +99,33 @@ int runApp(const AppOptions& o) {
     std::error_code ec;
     fs::create_directories(engine.dataDir(), ec);
     engine.addService(std::make_unique<eng::Preferences>(engine, engine.dataDir() / "prefs.db"));
+    eng::RenderService* render = nullptr;
+    try {
+        eng::WindowOptions window;
+        window.width = cfg.screen.width;
+        window.height = cfg.screen.height;
+        render = &eng::RenderService::install(
+            engine, o.headless ? eng::RenderMode::Headless : eng::RenderMode::Window, window);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brimful: cannot open a window (%s); try --headless\n", e.what());
+        return 1;
+    }
+    eng::AudioService::install(engine, !o.headless);
     eng::UiEvents& ui = eng::UiEvents::of(engine);
-    if (script)
+    ui.connect(*render);
+    ui.setWorldView({[&engine](glm::vec3 w) {
+                         eng::Camera* cam = eng::Camera::main(engine);
+                         return cam ? cam->worldToScreen(w) : glm::vec2(w);
+                     },
+                     [&engine](glm::vec2 p) {
+                         eng::Camera* cam = eng::Camera::main(engine);
+                         return cam ? cam->screenToWorld(p) : glm::vec3(p, 0.0f);
+                     }});
+    if (script) {
+        script->worldToScreen = [&engine](glm::vec2 w) {
+            eng::Camera* cam = eng::Camera::main(engine);
+            return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
+        };
         script->click = [&ui](const std::string& path) {
             try {
                 ui.click(path);
@@ -107,6 +134,7 @@ int runApp(const AppOptions& o) {
                 return false;
             }
         };
+    }
 
     std::unique_ptr<eng::TimingReport> timing;
     if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);
@@ -118,13 +146,15 @@ int runApp(const AppOptions& o) {
         return 2;
     }
 
-    // Headless: a fixed frame length. Ends when the script is done and --frames is reached
-    // (10 s of game time when neither is given).
-    const long long frames = o.frames ? *o.frames : (script ? 0 : 600);
-    const double dt = engine.time().fixedDeltaTime();
+    // Headless frames have a fixed length; a window's follow the clock. A run ends when the
+    // window closes, or once the script is done and --frames is reached (headless without
+    // either: 10 s of game time).
+    const long long frames = o.frames ? *o.frames : (script || !o.headless ? 0 : 600);
+    const bool bounded = o.headless || o.frames || script;
     const long long kSafetyFrames = 60LL * 60 * 30;  // half an hour of game time
     const long long kBootLimit = 60LL * 60;          // a boot scene hands over within a minute
-    for (long long n = 0; n < kSafetyFrames && !engine.quitRequested(); ++n) {
+    for (long long n = 0; !engine.quitRequested(); ++n) {
+        if (o.headless && n >= kSafetyFrames) break;
         bool pending = engine.frameOriginPending();
         if (pending && n >= kBootLimit) {
             std::fprintf(stderr, "brimful: the boot scene never loaded the start scene\n");
@@ -132,11 +162,14 @@ int runApp(const AppOptions& o) {
         }
         long long done = pending ? 0 : engine.time().runFrame() + 1;
         bool scriptDone = !script || (script->finished() && done > script->lastFrame());
-        if (!pending && scriptDone && done >= frames) break;
+        if (bounded && !pending && scriptDone && done >= frames) break;
+        if (!render->pumpEvents()) break;
         if (script) script->feed(engine);
-        engine.runFrame(dt);
+        engine.runFrame(o.headless ? engine.time().fixedDeltaTime() : render->frameSeconds());
+        render->present();
     }
 
+    if (!o.screenshot.empty() && !render->saveScreenshot(o.screenshot)) return 2;
     if (auto* prefs = engine.findService<eng::Preferences>()) prefs->flush();
     if (timing && !timing->write(o.timing)) {
         std::fprintf(stderr, "brimful: cannot write the timing report %s\n", o.timing.c_str());

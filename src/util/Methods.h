@@ -35,6 +35,11 @@ class Methods {
 
     class SliceSequence;
 
+    // ---- Pointer and UI -----------------------------------------------------------------
+    /// Whether the UI event system reports any UI element under the pointer now. `go` only
+    /// names the engine it lives in (nullptr throws MissingObjectError).
+    static bool PointerIsOverObject(eng::Object* go);
+
     // ---- Conversions -------------------------------------------------------------------
     static float ToFloat(int value);
     static float ToFloat(std::uint8_t value);
