@@ -165,9 +165,10 @@ void request(const std::string& line) {
             reply(req, false, "the host has no method " + method);
             return;
         }
-        reply(req, true);
         if (method == "ADShowReward") {
             pendingAwards.push_back(arg);
+            // An answer written before the reply is kept by the game for its next frame, so
+            // an automatic answer always arrives on that frame.
             if (opt.autoAnswer == "award")
                 answerReward(arg);
             else if (opt.autoAnswer == "fail")
@@ -175,6 +176,7 @@ void request(const std::string& line) {
             else
                 say("reward video requested for \"" + arg + "\": type reward or fail");
         }
+        reply(req, true);
         return;
     }
     if (type == "read") {
