@@ -194,20 +194,17 @@ TEST_F(Facade, InTheEditorOrWithRealRewardsOnATextShowsTheDialog) {
             return c;
         }());
         registerAdEmpty(e.registry());
-        e.registry().add<test::TextField>("TextField").field("text", &test::TextField::text);
         auto owned = std::make_unique<test::RecordingHost>();
         test::RecordingHost* h = owned.get();
         eng::HostBridge::install(e, std::move(owned), r.platform);
-        eng::Object& o = e.scenes().instantiate("AdEmpty");
-        o.findChild("CustomCanvas/Panel/RewardDialog/Text_Dialog")->add<test::TextField>();
-        AdEmpty& f = *o.get<AdEmpty>();
+        AdEmpty& f = *e.scenes().instantiate("AdEmpty").get<AdEmpty>();
         f.AdTag = r.adTag;
         int rewards = 0;
 
         e.time().setTimeScale(0.5f);
         f.ShowRewardPanel("观看视频解锁", [&] { ++rewards; });
         EXPECT_TRUE(f.RewardDialog().activeSelf());
-        EXPECT_EQ(f.DialogText().get<test::TextField>()->text, "观看视频解锁");
+        EXPECT_EQ(f.DialogText().get<eng::UiLabel>()->text, "观看视频解锁");
         EXPECT_EQ(e.time().timeScale(), 0.5f);  // the player decides first
         EXPECT_TRUE(h->calls.empty());
 
@@ -345,6 +342,31 @@ TEST_F(Facade, HostMessagesReachOnlyTheThreeListedReceivers) {
     EXPECT_TRUE(f.AdTag);
     EXPECT_TRUE(f.LoopDialog().activeSelf());
     EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(Facade, TheDialogButtonsAreWiredOnceToTheRegisteredFacade) {
+    installHost();
+    AdEmpty& f = makeFacade({{"AdTag", true}});
+    int rewards = 0;
+    f.ShowRewardPanel("观看视频解锁", [&] { ++rewards; });
+    f.RewardDialog();  // later reads do not wire again
+    click(f, "RewardDialog/Button_No");
+    EXPECT_FALSE(f.RewardDialog().activeSelf());
+    EXPECT_TRUE(calls().empty());
+
+    f.ShowRewardPanel("观看视频解锁", [&] { ++rewards; });
+    click(f, "RewardDialog/Button_Yes");
+    EXPECT_EQ(calls(), std::vector<std::string>{"ADShowReward"});  // one call: wired once
+    EXPECT_EQ(timeScale(), 0.0f);
+
+    AdEmpty::platform = P::OPPO;
+    f.ShowLoopDialog();
+    click(f, "LoopDialog/Button_No");
+    EXPECT_FALSE(f.LoopDialog().activeSelf());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ADShowReward", "ADShowNative", "ADShowNative"}));
+    f.ShowLoopDialog();
+    click(f, "LoopDialog/Button_Yes");
+    EXPECT_EQ(calls().back(), "ADShowReward");
 }
 
 TEST_F(Facade, AMissingDialogIsAClearErrorNamingThePath) {

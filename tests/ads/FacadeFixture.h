@@ -10,14 +10,10 @@
 #include "platform/host/RecordingHost.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiLabel.h"
 
 namespace test {
-
-/// Stands in for the toolkit's label: any component with a "text" field takes the dialog text.
-class TextField : public eng::Component {
-  public:
-    std::string text;
-};
 
 class FacadeFixture : public ::testing::Test {
   protected:
@@ -35,7 +31,6 @@ class FacadeFixture : public ::testing::Test {
     FacadeFixture() {
         AdEmpty::platform = AdEmpty::platformName::VIVO;  // a static: reset between tests
         registerAdEmpty(engine.registry());
-        engine.registry().add<TextField>("TextField").field("text", &TextField::text);
         std::filesystem::remove(prefsFile);
         prefs = &engine.addService(std::make_unique<eng::Preferences>(engine, prefsFile));
     }
@@ -55,12 +50,15 @@ class FacadeFixture : public ::testing::Test {
         settings["type"] = "AdEmpty";
         nlohmann::json spec = {{"template", "AdEmpty"}, {"components", {settings}}};
         eng::Object& o = engine.scenes().buildHeld(spec, nullptr, "test facade");
-        o.findChild("CustomCanvas/Panel/RewardDialog/Text_Dialog")->add<TextField>();
         engine.activate(o);
         return *o.get<AdEmpty>();
     }
 
-    std::string dialogText(AdEmpty& f) { return f.DialogText().get<TextField>()->text; }
+    std::string dialogText(AdEmpty& f) { return f.DialogText().get<eng::UiLabel>()->text; }
+    /// Clicks a button of one of the facade's dialogs through the toolkit.
+    void click(AdEmpty& f, const std::string& path) {
+        f.object().findChild("CustomCanvas/Panel/" + path)->get<eng::UiButton>()->invokeClick();
+    }
     float timeScale() { return engine.time().timeScale(); }
     std::vector<std::string> calls() { return host ? host->methods() : std::vector<std::string>{}; }
 };
