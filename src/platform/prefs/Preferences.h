@@ -16,7 +16,7 @@ namespace eng {
 class PrefStore;
 
 class Preferences : public Service {
-public:
+  public:
     /// Opens (or creates) the store file; problems are logged and play goes on from defaults.
     Preferences(Engine& engine, const std::filesystem::path& file);
     ~Preferences() override;
@@ -33,7 +33,7 @@ public:
     void onFrameEnd() override;
     void onSceneLoaded() override;
 
-private:
+  private:
     Engine& engine_;
     std::filesystem::path file_;
     std::unique_ptr<PrefStore> store_;
