@@ -1,9 +1,9 @@
 #include "game/GameTypes.h"
 
-#include "ads/AdEmpty.h"
+#include "ads/AdsTypes.h"
 #include "platform/core/Registry.h"
 
 void registerGameTypes(eng::Registry& registry) {
     // Each game module adds its registration call here.
-    registerAdEmpty(registry);
+    registerAdsTypes(registry);
 }
