@@ -10,6 +10,7 @@
 #include "platform/automation/Snapshot.h"
 #include "platform/automation/TimingReport.h"
 #include "platform/core/Engine.h"
+#include "platform/host/HostBridge.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderService.h"
@@ -135,6 +136,18 @@ int runApp(const AppOptions& o) {
             }
         };
     }
+
+    // The facade reads the host's fields when it is created, so the bridge comes before any scene.
+    std::string hostError;
+    auto host = eng::parseHostOption(o.host, &hostError);
+    auto platform = eng::parseRunningPlatform(o.platform);
+    if (!host || !platform) {
+        std::fprintf(stderr, "brimful: %s\n", host ? "bad --platform" : hostError.c_str());
+        return 2;
+    }
+    host->store = o.hostStore;
+    host->platform = *platform;
+    eng::HostBridge::install(engine, *host);
 
     std::unique_ptr<eng::TimingReport> timing;
     if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);
