@@ -845,6 +845,11 @@ void Physics2D::setLayersCollide(int a, int b, bool collide) {
     impl_->setCollide(a, b, collide);
 }
 
+std::uint32_t Physics2D::defaultRaycastLayers() const {
+    int i = engine_.project().layerIndex("Ignore Raycast");
+    return i >= 0 && i < 32 ? kAllLayers & ~(1u << i) : kAllLayers;
+}
+
 std::uint32_t Physics2D::layerMask(std::initializer_list<std::string_view> names) const {
     std::uint32_t m = 0;
     for (auto n : names) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +94,8 @@ TEST(Physics2D, OverlapQueries) {
     auto near = phys.overlapCircleAll({3.5f, 0}, 1.2f);
     EXPECT_EQ(near.size(), 2u);
     EXPECT_EQ(phys.overlapCircle({2, 12}, 0.1f, phys.layerMask({"Default"})), nullptr);
+    e.find("A")->setLayer(e.project().layerIndex("Ignore Raycast"));
+    EXPECT_EQ(phys.raycast({0, 0}, {1, 0}, 10, phys.defaultRaycastLayers())->object->name(), "B");
 }
 
 // ---- layers ----------------------------------------------------------------------------
@@ -129,7 +132,8 @@ TEST(Physics2D, CollisionMatrixSeparatesLayers) {
 }
 
 TEST(Physics2D, ReadsProjectSettings) {
-    auto dir = std::filesystem::temp_directory_path() / "brimful-physics2d-settings";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("brimful-physics2d-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream f(dir / "project.json");
