@@ -718,7 +718,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     }
 
     void flushPending() {
-        // A rebuild may mark others pending (never itself), so loop by index.
+        // By index: the list is not expected to grow here, but a vector may move if it does.
         for (std::size_t i = 0; i < pendingList.size(); ++i) {
             ColliderRec* c = pendingList[i];
             c->pending = false;

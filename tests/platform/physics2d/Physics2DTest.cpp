@@ -333,6 +333,32 @@ TEST(Physics2D, FiveHundredCirclesSettleInAContainer) {
     EXPECT_GE(s.stepMs, 0.0f);
 }
 
+TEST(Physics2D, SceneFieldsApply) {
+    Engine e(quietConfig());
+    nlohmann::json spec = nlohmann::json::parse(R"({"name": "Stroke", "position": [0, 10],
+        "components": [{"type": "Body2D", "bodyType": "kinematic", "mass": 300, "autoMass": false,
+                        "gravityScale": 0.5, "continuous": true, "velocity": [2, 0]}],
+        "children": [{"name": "Collider", "components": [
+            {"type": "BoxShape2D", "size": [2, 0.1], "offset": [1, 0], "trigger": true}]}]})");
+    Object& o = e.scenes().buildHeld(spec, nullptr, "inline");
+    e.activate(o);
+    Body2D& b = *o.get<Body2D>();
+    EXPECT_EQ(b.bodyType(), BodyType2D::Kinematic);
+    EXPECT_TRUE(b.continuous());
+    EXPECT_FLOAT_EQ(b.gravityScale(), 0.5f);
+    EXPECT_EQ(b.velocity(), glm::vec2(2, 0));
+    b.setBodyType(BodyType2D::Dynamic);
+    EXPECT_FLOAT_EQ(b.mass(), 300.0f);
+    auto hit = Physics2D::install(e).raycast({5, 10}, {-1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->collider->isTrigger());
+    EXPECT_NEAR(hit->point.x, 2.0f, 1e-3f);
+    // A copy carries the same settings.
+    Object& copy = e.scenes().clone(o);
+    EXPECT_FLOAT_EQ(copy.get<Body2D>()->mass(), 300.0f);
+    EXPECT_EQ(copy.findChild("Collider")->get<BoxShape2D>()->size(), glm::vec2(2, 0.1f));
+}
+
 TEST(Physics2D, SceneFileErrorsNameTheField) {
     Engine e(quietConfig());
     try {
