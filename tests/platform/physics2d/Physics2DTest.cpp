@@ -335,12 +335,12 @@ TEST(Physics2D, FiveHundredCirclesSettleInAContainer) {
 
 TEST(Physics2D, SceneFieldsApply) {
     Engine e(quietConfig());
-    nlohmann::json spec = nlohmann::json::parse(R"({"name": "Stroke", "position": [0, 10],
+    nlohmann::json desc = nlohmann::json::parse(R"({"name": "Stroke", "position": [0, 10],
         "components": [{"type": "Body2D", "bodyType": "kinematic", "mass": 300, "autoMass": false,
                         "gravityScale": 0.5, "continuous": true, "velocity": [2, 0]}],
         "children": [{"name": "Collider", "components": [
             {"type": "BoxShape2D", "size": [2, 0.1], "offset": [1, 0], "trigger": true}]}]})");
-    Object& o = e.scenes().buildHeld(spec, nullptr, "inline");
+    Object& o = e.scenes().buildHeld(desc, nullptr, "inline");
     e.activate(o);
     Body2D& b = *o.get<Body2D>();
     EXPECT_EQ(b.bodyType(), BodyType2D::Kinematic);
