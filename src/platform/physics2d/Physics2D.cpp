@@ -718,7 +718,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     }
 
     void flushPending() {
-        // A rebuild may mark others pending (never itself), so loop by index.
+        // By index: the list is not expected to grow here, but a vector may move if it does.
         for (std::size_t i = 0; i < pendingList.size(); ++i) {
             ColliderRec* c = pendingList[i];
             c->pending = false;
@@ -843,6 +843,11 @@ bool Physics2D::layersCollide(int a, int b) const {
 
 void Physics2D::setLayersCollide(int a, int b, bool collide) {
     impl_->setCollide(a, b, collide);
+}
+
+std::uint32_t Physics2D::defaultRaycastLayers() const {
+    int i = engine_.project().layerIndex("Ignore Raycast");
+    return i >= 0 && i < 32 ? kAllLayers & ~(1u << i) : kAllLayers;
 }
 
 std::uint32_t Physics2D::layerMask(std::initializer_list<std::string_view> names) const {

@@ -82,6 +82,8 @@ class Physics2D : public Service {
     /// Collision matrix by layer index (0..31).
     bool layersCollide(int a, int b) const;
     void setLayersCollide(int a, int b, bool collide);
+    /// Every layer but one named "Ignore Raycast" (the mask game queries use by default).
+    std::uint32_t defaultRaycastLayers() const;
     /// Mask of the named layers; unknown names are left out.
     std::uint32_t layerMask(std::initializer_list<std::string_view> names) const;
 

@@ -105,6 +105,13 @@ TEST(Collider2D, ScaleChangeRebuildsTheShape) {
     child.add<CircleShape2D>().setOffset({1, 0});
     parent.setLocalScale({3, 3, 1});
     EXPECT_NEAR(phys.raycast({10, 10}, {-1, 0}, 20)->point.x, 4.5f, 1e-3f);
+    // On a body's own object as well.
+    Object& ball = ballAt(e, "Ball", {0, 20}, 0.5f);
+    ball.get<Body2D>()->setGravityScale(0.0f);
+    step(e, 1);
+    ball.setLocalScale({2, 2, 1});
+    step(e, 1);
+    EXPECT_NEAR(phys.raycast({3, 20}, {-1, 0}, 10)->point.x, 1.0f, 1e-3f);
 }
 
 TEST(Collider2D, MovingAStaticColliderMovesIt) {

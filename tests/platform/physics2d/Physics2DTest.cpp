@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +94,8 @@ TEST(Physics2D, OverlapQueries) {
     auto near = phys.overlapCircleAll({3.5f, 0}, 1.2f);
     EXPECT_EQ(near.size(), 2u);
     EXPECT_EQ(phys.overlapCircle({2, 12}, 0.1f, phys.layerMask({"Default"})), nullptr);
+    e.find("A")->setLayer(e.project().layerIndex("Ignore Raycast"));
+    EXPECT_EQ(phys.raycast({0, 0}, {1, 0}, 10, phys.defaultRaycastLayers())->object->name(), "B");
 }
 
 // ---- layers ----------------------------------------------------------------------------
@@ -129,7 +132,8 @@ TEST(Physics2D, CollisionMatrixSeparatesLayers) {
 }
 
 TEST(Physics2D, ReadsProjectSettings) {
-    auto dir = std::filesystem::temp_directory_path() / "brimful-physics2d-settings";
+    auto dir = std::filesystem::temp_directory_path() /
+               ("brimful-physics2d-settings-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream f(dir / "project.json");
@@ -327,6 +331,32 @@ TEST(Physics2D, FiveHundredCirclesSettleInAContainer) {
     EXPECT_EQ(s.colliderCount, 503);
     EXPECT_GT(s.touchingContactCount, 500);
     EXPECT_GE(s.stepMs, 0.0f);
+}
+
+TEST(Physics2D, SceneFieldsApply) {
+    Engine e(quietConfig());
+    nlohmann::json desc = nlohmann::json::parse(R"({"name": "Stroke", "position": [0, 10],
+        "components": [{"type": "Body2D", "bodyType": "kinematic", "mass": 300, "autoMass": false,
+                        "gravityScale": 0.5, "continuous": true, "velocity": [2, 0]}],
+        "children": [{"name": "Collider", "components": [
+            {"type": "BoxShape2D", "size": [2, 0.1], "offset": [1, 0], "trigger": true}]}]})");
+    Object& o = e.scenes().buildHeld(desc, nullptr, "inline");
+    e.activate(o);
+    Body2D& b = *o.get<Body2D>();
+    EXPECT_EQ(b.bodyType(), BodyType2D::Kinematic);
+    EXPECT_TRUE(b.continuous());
+    EXPECT_FLOAT_EQ(b.gravityScale(), 0.5f);
+    EXPECT_EQ(b.velocity(), glm::vec2(2, 0));
+    b.setBodyType(BodyType2D::Dynamic);
+    EXPECT_FLOAT_EQ(b.mass(), 300.0f);
+    auto hit = Physics2D::install(e).raycast({5, 10}, {-1, 0}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit->collider->isTrigger());
+    EXPECT_NEAR(hit->point.x, 2.0f, 1e-3f);
+    // A copy carries the same settings.
+    Object& copy = e.scenes().clone(o);
+    EXPECT_FLOAT_EQ(copy.get<Body2D>()->mass(), 300.0f);
+    EXPECT_EQ(copy.findChild("Collider")->get<BoxShape2D>()->size(), glm::vec2(2, 0.1f));
 }
 
 TEST(Physics2D, SceneFileErrorsNameTheField) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -14,7 +15,12 @@ namespace {
 
 struct TempAssets {
     std::filesystem::path dir;
-    explicit TempAssets(const char* name) : dir(std::filesystem::temp_directory_path() / name) {
+    // One folder per test and process: parameterised cases may run side by side.
+    explicit TempAssets(const char* name)
+        : dir(std::filesystem::temp_directory_path() /
+              (std::string(name) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+               std::to_string(::getpid()))) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "resources");
     }
