@@ -11,6 +11,7 @@
 #include "platform/automation/TimingReport.h"
 #include "platform/core/Engine.h"
 #include "platform/host/HostBridge.h"
+#include "platform/physics2d/Physics2D.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderService.h"
@@ -112,6 +113,7 @@ int runApp(const AppOptions& o) {
         return 1;
     }
     eng::AudioService::install(engine, !o.headless);
+    eng::Physics2D::install(engine);  // before any hook could add it while services are walked
     eng::UiEvents& ui = eng::UiEvents::of(engine);
     ui.connect(*render);
     ui.setWorldView({[&engine](glm::vec3 w) {

@@ -131,3 +131,18 @@ TEST(Automation, RejectsBadScriptsAndOptionsWithTheirPlace) {
     EXPECT_NE(r.code, 0);
     fs::remove_all(d);
 }
+
+TEST(Automation, ScreenshotOfTheShowcaseScene) {
+    fs::path d = tempDir("shot");
+    RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
+                              "/showcase.json --frames 1 --screenshot " + (d / "s.png").string() +
+                              " --data-dir " + (d / "data").string(),
+                          d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream png(d / "s.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_GT(fs::file_size(d / "s.png"), 10000u) << "a picture with content";
+    fs::remove_all(d);
+}
