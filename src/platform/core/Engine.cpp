@@ -327,6 +327,22 @@ void Engine::runStarts() {
     }
 }
 
+template <class Fn>
+void Engine::forEachRunning(const char* step, Fn&& fn) {
+    // Objects made during the walk wait for the next one; components added to a walked object
+    // are seen but skipped until they have started.
+    std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
+        Object& o = *objects_[i];
+        if (o.destroyRequested_) continue;
+        for (std::size_t j = 0; j < o.components_.size(); ++j) {
+            Component& c = *o.components_[j];
+            if (!c.started_ || !c.enableNotified_ || c.destroyed_) continue;
+            guarded(c, step, [&] { fn(c); });
+        }
+    }
+}
+
 void Engine::runFixedSteps(FrameTimes* ft) {
     using Clock = std::chrono::steady_clock;
     if (time_.timeScale_ <= 0.0f) return;
@@ -336,16 +352,7 @@ void Engine::runFixedSteps(FrameTimes* ft) {
     while (fixedAccumulator_ + 1e-9 >= step && steps < kMaxFixedStepsPerFrame) {
         Clock::time_point stepStart = ft ? Clock::now() : Clock::time_point{};
         time_.inFixedStep_ = true;
-        std::size_t n = objects_.size();
-        for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-            Object& o = *objects_[i];
-            if (o.destroyRequested_) continue;
-            for (std::size_t j = 0; j < o.components_.size(); ++j) {
-                Component& c = *o.components_[j];
-                if (!c.started_ || !c.enableNotified_ || c.destroyed_) continue;
-                guarded(c, "fixed step", [&] { c.onFixedStep(); });
-            }
-        }
+        forEachRunning("fixed step", [](Component& c) { c.onFixedStep(); });
         Clock::time_point mid = ft ? Clock::now() : Clock::time_point{};
         for (std::size_t si = 0; si < services_.size(); ++si)
             services_[si]->onFixedStep(time_.fixedDeltaTime_);
@@ -399,26 +406,8 @@ void Engine::runFrame(double unscaledDt) {
     runStarts();
     lap(ft.starts);
 
-    std::size_t n = objects_.size();
-    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-        Object& o = *objects_[i];
-        if (o.destroyRequested_) continue;
-        for (std::size_t j = 0; j < o.components_.size(); ++j) {
-            Component& c = *o.components_[j];
-            if (!c.started_ || !c.enableNotified_ || c.destroyed_) continue;
-            guarded(c, "frame step", [&] { c.onFrame(); });
-        }
-    }
-    n = objects_.size();
-    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-        Object& o = *objects_[i];
-        if (o.destroyRequested_) continue;
-        for (std::size_t j = 0; j < o.components_.size(); ++j) {
-            Component& c = *o.components_[j];
-            if (!c.started_ || !c.enableNotified_ || c.destroyed_) continue;
-            guarded(c, "late frame step", [&] { c.onLateFrame(); });
-        }
-    }
+    forEachRunning("frame step", [](Component& c) { c.onFrame(); });
+    forEachRunning("late frame step", [](Component& c) { c.onLateFrame(); });
     lap(ft.frameSteps);
 
     scheduler_.update();

@@ -199,6 +199,9 @@ class Engine {
     void freeDestroyed();
     void runStarts();
     void runFixedSteps(FrameTimes* ft);
+    /// Calls a step on every started, enabled component of an active, live object.
+    template <class Fn>
+    void forEachRunning(const char* step, Fn&& fn);
     void processDelayedDestroys();
 
     EngineConfig config_;
