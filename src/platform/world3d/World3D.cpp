@@ -342,6 +342,7 @@ struct Sweep {
     bool hit = false;
     float distance = 0.0f;  // how far the capsule may go, skin kept
     glm::vec3 normal{0.0f};
+    glm::vec3 point{0.0f};
 };
 
 }  // namespace
@@ -373,6 +374,7 @@ CapsuleMover::MoveResult World3D::moveCapsule(CapsuleMover& m, glm::vec3 d) {
         if (!cb.hasHit()) return s;
         s.hit = true;
         s.normal = glm::normalize(gl(cb.m_hitNormalWorld));
+        s.point = gl(cb.m_hitPointWorld);
         s.distance = std::max(0.0f, cb.m_closestHitFraction * len - skin);
         return s;
     };
@@ -380,6 +382,9 @@ CapsuleMover::MoveResult World3D::moveCapsule(CapsuleMover& m, glm::vec3 d) {
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
     const float walkable = std::cos(glm::radians(m.slopeLimit));
     const glm::vec3 startCentre = obj.transformPoint(m.center);
+    float capRadius, capHeight;
+    capsuleDims(m, e->key.scale, capRadius, capHeight);
+    const float startBottom = startCentre.y - capHeight * 0.5f;
     const glm::vec3 horiz(d.x, 0.0f, d.z);
     const bool walking = glm::length(horiz) > 1e-7f;
 
@@ -423,11 +428,13 @@ CapsuleMover::MoveResult World3D::moveCapsule(CapsuleMover& m, glm::vec3 d) {
         if (drop > 0.0f) {
             Sweep s = sweep(cur, -up * drop);
             cur -= up * s.distance;
-            if (s.hit && s.normal.y >= walkable) res.below = true;
-            if (s.hit && s.normal.y < walkable) {
-                res.sides = true;
-                if (stepOffset > 0.0f && risen > 0.0f) return false;
-            }
+            // Resting on an edge no higher than a step counts as ground: the round bottom
+            // rolls over it on the next move. A higher edge means the step was too tall.
+            bool edge = s.hit && s.normal.y < walkable;
+            bool stepEdge = edge && s.point.y - startBottom <= stepOffset + 1e-3f;
+            if (s.hit && (!edge || stepEdge)) res.below = true;
+            if (edge) res.sides = true;
+            if (edge && !stepEdge && stepOffset > 0.0f && risen > 0.0f) return false;
         }
         return true;
     };
