@@ -267,11 +267,6 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         int layer = c->object().layer();
         return layer >= 0 && layer < 32 && (mask_ & (1u << layer)) != 0;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        // A ray that starts inside a shape reports it at fraction 0: not a hit.
-        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-    }
     std::uint32_t mask_;
     bool triggers_;
 };
