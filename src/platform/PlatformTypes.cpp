@@ -1,6 +1,7 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/core/Registry.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
 
 namespace eng {
@@ -8,6 +9,7 @@ namespace eng {
 void registerPlatformTypes(Registry& registry) {
     // Each module adds its own registration call here.
     registerUiTypes(registry);
+    registerRenderAudioTypes(registry);
 }
 
 }  // namespace eng

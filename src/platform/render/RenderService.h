@@ -1,0 +1,84 @@
+#pragma once
+// Draws the frame (world pass through the main camera, then the overlay pass) on the window or
+// on the headless surface, and runs the window's events and frame pacing.
+//
+// A windowed run:
+//     auto& render = eng::RenderService::install(engine, eng::RenderMode::Window);
+//     while (render.pumpEvents() && !engine.quitRequested()) {
+//         engine.runFrame(render.frameSeconds());
+//         render.present();
+//     }
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Image.h"
+#include "platform/render/Painter.h"
+#include "platform/render/RenderBackend.h"
+
+namespace eng {
+
+enum class RenderMode { Headless, Window };
+
+class RenderService : public Service, public PaintHooks {
+  public:
+    /// Adds the service to the engine. Window mode throws std::runtime_error (with SDL's
+    /// reason) when no window can be opened; headless never fails.
+    static RenderService& install(Engine& engine, RenderMode mode,
+                                  const WindowOptions& window = {});
+
+    RenderService(Engine& engine, std::unique_ptr<RenderBackend> backend);
+    ~RenderService() override;
+
+    RenderMode mode() const {
+        return backend_->isWindow() ? RenderMode::Window : RenderMode::Headless;
+    }
+
+    /// Window events into engine.input() (and screen size changes into engine.screen());
+    /// false when the window was closed. Headless: always true.
+    bool pumpEvents();
+    /// Shows the drawn frame, honouring vertical sync or the target frame rate.
+    void present();
+    /// Unscaled seconds between the last two presents (1/60 before the first), at most 0.1.
+    double frameSeconds() const { return frameSeconds_; }
+
+    /// Draws both passes into the target now.
+    void renderFrame();
+    /// Draws the frame and reads it back.
+    Image capture();
+    /// Draws the frame and saves it as PNG; false (logged with the path) when it cannot.
+    bool saveScreenshot(const std::filesystem::path& file);
+    /// Headless targets draw only when asked (capture, screenshot) unless this is on.
+    void setRenderEveryFrame(bool on) { everyFrame_ = on; }
+    void toggleFullscreen() { backend_->toggleFullscreen(); }
+
+    // PaintHooks
+    int addPaintHook(RenderPass pass, int order, PaintHook hook) override;
+    void removePaintHook(int id) override;
+    Painter& painter() override { return backend_->painter(); }
+
+    // Service
+    void onInput() override;
+    void onRender() override;
+
+  private:
+    struct Hook {
+        RenderPass pass;
+        int order;
+        int id;
+        PaintHook fn;
+    };
+    void runHooks(RenderPass pass);
+
+    Engine& engine_;
+    std::unique_ptr<RenderBackend> backend_;
+    std::vector<Hook> hooks_;
+    int nextHook_ = 1;
+    bool everyFrame_ = false;
+    bool screenshotRequested_ = false;
+    double frameSeconds_ = 1.0 / 60.0;
+    std::uint64_t lastPresent_ = 0;
+};
+
+}  // namespace eng
