@@ -1,8 +1,9 @@
 #include "game/GameTypes.h"
 
+#include "ads/AdEmpty.h"
 #include "platform/core/Registry.h"
 
 void registerGameTypes(eng::Registry& registry) {
-    (void)registry;
     // Each game module adds its registration call here.
+    registerAdEmpty(registry);
 }
