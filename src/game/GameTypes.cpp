@@ -1,9 +1,19 @@
 #include "game/GameTypes.h"
 
 #include "ads/AdEmpty.h"
+#include "ads/ExtraInfoModule.h"
+#include "behaviours/plat.h"
 #include "platform/core/Registry.h"
+#include "progress/SceneLink.h"
+#include "progress/ShakeUI.h"
+#include "progress/Toast.h"
 
 void registerGameTypes(eng::Registry& registry) {
     // Each game module adds its registration call here.
     registerAdEmpty(registry);
+    registerToast(registry);
+    registerShakeUI(registry);
+    registerExtraInfoModule(registry);
+    registerPlat(registry);
+    registerSceneLink(registry);
 }
