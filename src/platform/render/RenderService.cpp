@@ -41,6 +41,7 @@ void RenderService::present() {
         if (now < due) SDL_Delay(Uint32((due - now) * 1000.0 / double(freq)));
     }
     backend_->present();
+    if (!backend_->isWindow()) return;  // headless frames keep their fixed length
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (lastPresent_) frameSeconds_ = std::min(0.1, double(now - lastPresent_) / double(freq));
     lastPresent_ = now;

@@ -36,11 +36,12 @@ class RenderService : public Service, public PaintHooks {
     }
 
     /// Window events into engine.input() (and screen size changes into engine.screen());
-    /// false when the window was closed. Headless: always true.
+    /// false (and a quit requested) when the window was closed. Headless: always true.
     bool pumpEvents();
     /// Shows the drawn frame, honouring vertical sync or the target frame rate.
     void present();
-    /// Unscaled seconds between the last two presents (1/60 before the first), at most 0.1.
+    /// Unscaled seconds between the last two presents (1/60 before the first), at most 0.1;
+    /// always 1/60 headless, so that a headless run repeats.
     double frameSeconds() const { return frameSeconds_; }
 
     /// Draws both passes into the target now.

@@ -97,8 +97,8 @@ class SdlPainter final : public Painter {
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     }
     ~SdlPainter() override {
-        for (auto& [k, w] : textures_)
-            if (auto t = w.lock()) static_cast<SdlTexture&>(*t).release();
+        for (auto& [k, t] : textures_)
+            static_cast<SdlTexture&>(*t).release();
         for (auto& [k, e] : text_)
             SDL_DestroyTexture(e.tex);
         if (disc_) SDL_DestroyTexture(disc_);
@@ -187,7 +187,8 @@ class SdlPainter final : public Painter {
         float a = std::clamp(fill.amount, 0.0f, 1.0f);
         if (!tex || a <= 0.0f) return;
         tint(tex, tintColor);
-        const float tw = float(t.width()), th = float(t.height());
+        const glm::vec2 px = pixelSize(tex);
+        const float tw = px.x, th = px.y;
         if (fill.method == FillMethod::Horizontal) {
             float w = dst.w * a;
             RectF part{fill.reversed ? dst.right() - w : dst.x, dst.y, w, dst.h};
@@ -311,8 +312,8 @@ class SdlPainter final : public Painter {
     }
 
     std::shared_ptr<Texture> loadTexture(const std::string& path) override {
-        if (auto it = textures_.find(path); it != textures_.end())
-            if (auto t = it->second.lock()) return t;
+        // Kept for the painter's life: UI code may ask for the same picture every frame.
+        if (auto it = textures_.find(path); it != textures_.end()) return it->second;
         std::shared_ptr<Texture> t = loadFromFile(path);
         textures_[path] = t;
         return t;
@@ -339,12 +340,34 @@ class SdlPainter final : public Painter {
         if (!std::filesystem::exists(file)) return fail("no such file " + file.string());
         SDL_Surface* s = IMG_Load(file.string().c_str());
         if (!s) return fail(std::string("cannot read ") + file.string() + ": " + IMG_GetError());
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
+        // Sizes stay those of the file; on large targets an SVG is rasterised with more
+        // pixels so that it stays sharp.
         int w = s->w, h = s->h;
+        const int scale = svgRasterScale();
+        if (scale > 1 && file.extension() == ".svg") {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+                if (SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, w * scale, h * scale)) {
+                    SDL_FreeSurface(s);
+                    s = big;
+                }
+                SDL_RWclose(rw);
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
         if (!tex) return fail(std::string("cannot make a texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         return std::make_shared<SdlTexture>(path, tex, w, h);
+    }
+
+    int svgRasterScale() const {
+        return std::clamp(int(std::ceil(float(targetSize().y) / 960.0f - 0.01f)), 1, 4);
+    }
+
+    static glm::vec2 pixelSize(SDL_Texture* t) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        return {float(w), float(h)};
     }
 
     SDL_Texture* sdlOf(const Texture& t) {
@@ -439,8 +462,10 @@ class SdlPainter final : public Painter {
                                std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
             return mid + d * t;
         };
+        // SDL rejects the whole batch for a coordinate a rounding error outside 0..1.
         auto uv = [&](glm::vec2 p) {
-            return SDL_FPoint{(p.x - dst.x) / dst.w, 1.0f - (p.y - dst.y) / dst.h};
+            return SDL_FPoint{std::clamp((p.x - dst.x) / dst.w, 0.0f, 1.0f),
+                              std::clamp(1.0f - (p.y - dst.y) / dst.h, 0.0f, 1.0f)};
         };
         SDL_Color sc{255, 255, 255, 255};
         (void)c;  // the texture's colour mod carries the tint
@@ -490,7 +515,7 @@ class SdlPainter final : public Painter {
     Engine& engine_;
     SDL_Renderer* r_;
     float height_ = 0.0f;
-    std::map<std::string, std::weak_ptr<Texture>> textures_;
+    std::map<std::string, std::shared_ptr<Texture>> textures_;
     std::map<std::string, TTF_Font*> fonts_;
     std::map<std::string, TextEntry> text_;
     SDL_Texture* disc_ = nullptr;
