@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "ads/AdEmpty.h"
+#include "ads/AdsTypes.h"
 #include "ads/ExtraInfoModule.h"
 #include "behaviours/plat.h"
 #include "platform/core/Registry.h"
@@ -10,7 +10,7 @@
 
 void registerGameTypes(eng::Registry& registry) {
     // Each game module adds its registration call here.
-    registerAdEmpty(registry);
+    registerAdsTypes(registry);
     registerToast(registry);
     registerShakeUI(registry);
     registerExtraInfoModule(registry);

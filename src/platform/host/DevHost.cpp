@@ -2,16 +2,22 @@
 
 #include <algorithm>
 
+#include "platform/time/Time.h"
+
 namespace eng {
 
-DevHost::DevHost(std::string store, std::string answerObject, bool failRewards)
-    : store_(std::move(store)), answerObject_(std::move(answerObject)), failRewards_(failRewards) {}
+DevHost::DevHost(const Time& time, std::string store, std::string answerObject, bool failRewards)
+    : time_(time),
+      store_(std::move(store)),
+      answerObject_(std::move(answerObject)),
+      failRewards_(failRewards) {}
 
 void DevHost::call(std::string_view method, const std::optional<std::string>& arg) {
     if (method != "ADShowReward") return;
     std::string award = arg.value_or("");
     answers_.push_back(
-        {answerObject_, "ReceiveRewardFromAndroid", failRewards_ ? "fail:" + award : award});
+        {{answerObject_, "ReceiveRewardFromAndroid", failRewards_ ? "fail:" + award : award},
+         time_.frameCount()});
 }
 
 std::string DevHost::readStaticText(std::string_view field) {
@@ -25,9 +31,12 @@ bool DevHost::readBool(std::string_view field) {
 }
 
 void DevHost::poll(std::vector<HostMessage>& out, std::size_t max) {
-    std::size_t n = std::min(max, answers_.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out.push_back(std::move(answers_[i]));
+    // Answers wait for the frame after their call, wherever in a frame the call was made.
+    std::size_t n = 0;
+    while (n < answers_.size() && n < max && answers_[n].callFrame < time_.frameCount()) {
+        out.push_back(std::move(answers_[n].message));
+        ++n;
+    }
     answers_.erase(answers_.begin(), answers_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 

@@ -61,6 +61,8 @@ ExecHost::ExecHost(Log& log, const std::string& command, std::chrono::millisecon
     // The child end becomes the host's stdin and stdout; dup2 drops close-on-exec on the copies.
     posix_spawn_file_actions_adddup2(&fa, sv[1], 0);
     posix_spawn_file_actions_adddup2(&fa, sv[1], 1);
+    // Nothing else of the game's (trace file, preferences database) is handed to the host.
+    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
     // The command comes from the user's own command line, so a shell may interpret it.
     std::string cmd = command;
     char shell[] = "/bin/sh";

@@ -69,7 +69,7 @@ HostBridge& HostBridge::install(Engine& engine, HostConfig config) {
             break;
         case HostKind::Dev:
         case HostKind::DevFail:
-            activity = std::make_unique<DevHost>(config.store, config.answerObject,
+            activity = std::make_unique<DevHost>(engine.time(), config.store, config.answerObject,
                                                  config.kind == HostKind::DevFail);
             break;
         case HostKind::Exec:
@@ -87,11 +87,7 @@ HostBridge& HostBridge::install(Engine& engine, std::unique_ptr<HostActivity> ac
 
 HostBridge::HostBridge(Engine& engine, std::unique_ptr<HostActivity> activity,
                        RunningPlatform platform)
-    : engine_(engine), activity_(std::move(activity)), platform_(platform) {
-    engine_.trace().write({{"event", "hostInstalled"},
-                           {"host", activity_ ? std::string(activity_->kindName()) : "none"},
-                           {"platform", runningPlatformName(platform_)}});
-}
+    : engine_(engine), activity_(std::move(activity)), platform_(platform) {}
 
 HostBridge::~HostBridge() = default;
 

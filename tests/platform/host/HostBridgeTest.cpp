@@ -186,4 +186,32 @@ TEST(DevHost, AnswersRewardRequestsOnTheNextFrameAndOffersItsFields) {
     }
 }
 
+// Asks for a reward in frame phase 1, before the messages of that frame are delivered.
+class EarlyCaller : public eng::Service {
+  public:
+    explicit EarlyCaller(eng::Engine& e) : engine_(e) {}
+    bool armed = false;
+    void onInput() override {
+        if (armed) eng::callHost(engine_, "ADShowReward", "Reward");
+        armed = false;
+    }
+
+  private:
+    eng::Engine& engine_;
+};
+
+TEST(DevHost, ACallEarlyInAFrameIsStillAnsweredOnlyOnTheNextFrame) {
+    eng::Engine e(quietConfig());
+    e.registry().add<Mailbox>("Mailbox").receiver("ReceiveRewardFromAndroid", &Mailbox::Take);
+    auto& box = e.createObject("AdEmpty").add<Mailbox>();
+    auto& caller = e.addService(std::make_unique<EarlyCaller>(e));
+    eng::HostBridge::install(e, eng::HostConfig{eng::HostKind::Dev});
+    e.runFrame();
+    caller.armed = true;
+    e.runFrame();
+    EXPECT_TRUE(box.got.empty());
+    e.runFrame();
+    EXPECT_EQ(box.got, std::vector<std::string>{"Take:Reward"});
+}
+
 }  // namespace
