@@ -51,6 +51,8 @@ struct RectF {
 class Texture {
   public:
     virtual ~Texture() = default;
+    /// The picture's own size in pixels (an SVG's width and height), whatever resolution the
+    /// backend rasterised it at for the current target.
     int width() const { return width_; }
     int height() const { return height_; }
     glm::vec2 size() const { return {float(width_), float(height_)}; }

@@ -187,7 +187,8 @@ class SdlPainter final : public Painter {
         float a = std::clamp(fill.amount, 0.0f, 1.0f);
         if (!tex || a <= 0.0f) return;
         tint(tex, tintColor);
-        const float tw = float(t.width()), th = float(t.height());
+        const glm::vec2 px = pixelSize(tex);
+        const float tw = px.x, th = px.y;
         if (fill.method == FillMethod::Horizontal) {
             float w = dst.w * a;
             RectF part{fill.reversed ? dst.right() - w : dst.x, dst.y, w, dst.h};
@@ -339,12 +340,34 @@ class SdlPainter final : public Painter {
         if (!std::filesystem::exists(file)) return fail("no such file " + file.string());
         SDL_Surface* s = IMG_Load(file.string().c_str());
         if (!s) return fail(std::string("cannot read ") + file.string() + ": " + IMG_GetError());
-        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
+        // Sizes stay those of the file; on large targets an SVG is rasterised with more
+        // pixels so that it stays sharp.
         int w = s->w, h = s->h;
+        const int scale = svgRasterScale();
+        if (scale > 1 && file.extension() == ".svg") {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+                if (SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, w * scale, h * scale)) {
+                    SDL_FreeSurface(s);
+                    s = big;
+                }
+                SDL_RWclose(rw);
+            }
+        }
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
         SDL_FreeSurface(s);
         if (!tex) return fail(std::string("cannot make a texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         return std::make_shared<SdlTexture>(path, tex, w, h);
+    }
+
+    int svgRasterScale() const {
+        return std::clamp(int(std::ceil(float(targetSize().y) / 960.0f - 0.01f)), 1, 4);
+    }
+
+    static glm::vec2 pixelSize(SDL_Texture* t) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        return {float(w), float(h)};
     }
 
     SDL_Texture* sdlOf(const Texture& t) {

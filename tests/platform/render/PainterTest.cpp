@@ -167,17 +167,29 @@ TEST_F(PainterTest, BadPicturesAreLoggedOnceAndDrawNothing) {
     }
 }
 
-TEST_F(PainterTest, TexturesAreSharedByPathAndOutliveTheRenderer) {
+TEST_F(PainterTest, TexturesAreSharedKeepTheirSizeAndOutliveTheRenderer) {
     auto a = render.painter().loadTexture("sprites/square.svg");
     auto b = render.painter().loadTexture("sprites/square.svg");
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->size(), glm::vec2(64, 64));
     // A component may keep its texture after the render service is gone.
-    auto other = std::make_unique<Engine>(test::fixtureConfig());
+    // On a large target an SVG gets more pixels but keeps its own size and look.
+    EngineConfig big = test::fixtureConfig();
+    big.screen = {1080, 1920};
+    auto other = std::make_unique<Engine>(big);
     auto kept = RenderService::install(*other, RenderMode::Headless)
                     .painter()
                     .loadTexture("sprites/square.svg");
     ASSERT_TRUE(kept->loaded());
+    EXPECT_EQ(kept->size(), glm::vec2(64, 64));
+    auto quads = other->service<RenderService>().painter().loadTexture("sprites/quads.svg");
+    int id = other->service<RenderService>().addPaintHook(RenderPass::Overlay, 0, [&](Painter& p) {
+        p.drawTextureFilled(*quads, {0, 0, 400, 400}, Color::white(), {FillMethod::Vertical, 0.5f});
+    });
+    Image img = other->service<RenderService>().capture();
+    EXPECT_TRUE(test::near(img.at(100, 150), kBlue));
+    EXPECT_TRUE(test::near(img.at(300, 150), kYellow));
+    other->service<RenderService>().removePaintHook(id);
     other.reset();
     EXPECT_FALSE(kept->loaded());
 }
