@@ -17,6 +17,7 @@
 #include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiEvents.h"
+#include "platform/world3d/World3D.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,10 @@ int runApp(const AppOptions& o) {
         return 1;
     }
     eng::AudioService::install(engine, !o.headless);
-    eng::Physics2D::install(engine);  // before any hook could add it while services are walked
+    // Installed up front: a service added lazily inside another service's hook would change
+    // the list being walked.
+    eng::Physics2D::install(engine);
+    eng::World3D::install(engine);
     eng::UiEvents& ui = eng::UiEvents::of(engine);
     ui.connect(*render);
     ui.setWorldView({[&engine](glm::vec3 w) {
