@@ -60,7 +60,7 @@ Script Script::parse(const std::string& text, const std::string& name) {
         Json j;
         try {
             j = Json::parse(raw);
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {  // also a number too large for a double
             fail(std::string("not JSON: ") + e.what());
         }
         if (!j.is_object()) fail("each line is a JSON object");

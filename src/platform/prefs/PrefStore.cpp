@@ -186,6 +186,13 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     const auto failHere = [&](int rc) {
         return fail(isDamage(rc) ? Outcome::kDamaged : Outcome::kFailed, sqlite3_errmsg(conn));
     };
+    // The first reads of the file: a plain error here means SQLite cannot make sense of it
+    // ("unsupported file format" from a header that is not ours), which is damage too.
+    const auto failChecking = [&](int rc) {
+        return fail(
+            isDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? Outcome::kDamaged : Outcome::kFailed,
+            sqlite3_errmsg(conn));
+    };
 
     int rc = sqlite3_open_v2(file.string().c_str(), &conn,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -199,9 +206,9 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     // Checked before anything writes to the file, so that a damaged one is kept as it was.
     {
         Statement check(conn, "PRAGMA quick_check");
-        if (check.prepared() != SQLITE_OK) return failHere(check.prepared());
+        if (check.prepared() != SQLITE_OK) return failChecking(check.prepared());
         rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return failHere(rc);
+        if (rc != SQLITE_ROW) return failChecking(rc);
         const std::string verdict = columnText(check.get(), 0);
         if (verdict != "ok")
             return fail(Outcome::kDamaged, "integrity check failed: " + brief(verdict));
@@ -210,7 +217,7 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     // Also checked before anything writes, for the same reason.
     switch (readLayout(conn, rc)) {
         case Layout::kError:
-            return failHere(rc);
+            return failChecking(rc);
         case Layout::kWrong:
             return fail(Outcome::kDamaged, kWrongLayout);
         case Layout::kNone:
