@@ -31,6 +31,7 @@ BRIMFUL_FUZZ_TARGET(prefs_file) {
     fuzz::writeFile(file, original);
 
     std::vector<std::string> errors;
+    std::vector<std::pair<std::string, std::int32_t>> read;
     eng::PrefEvents events;
     events.error = [&](std::string_view m) { errors.emplace_back(m); };
     {
@@ -45,18 +46,23 @@ BRIMFUL_FUZZ_TARGET(prefs_file) {
         for (const auto& [key, value] : store.all())
             if (store.getInt(key, value == 0 ? 1 : 0) != value)
                 fuzz::broken("prefs_file", "a listed key reads otherwise: " + key);
+        read = store.all();
         store.setInt("volume", 3);
         store.setInt("level.3.stars", 2);
         if (!store.flush()) fuzz::broken("prefs_file", "flush failed after open");
     }
 
-    // A file moved aside is kept as it was.
+    // A file moved aside is kept as it was, when the damage was found before anything wrote
+    // to it (a write may first switch its journal mode in the header).
+    const bool foundWhileWriting = std::any_of(errors.begin(), errors.end(), [](const auto& m) {
+        return m.find("found while writing") != std::string::npos;
+    });
     std::size_t aside = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string n = entry.path().filename().string();
         if (n.rfind("prefs.db.corrupt-", 0) != 0 || n.find('-', 17) != std::string::npos) continue;
         ++aside;
-        if (readAll(entry.path()) != original)
+        if (!foundWhileWriting && readAll(entry.path()) != original)
             fuzz::broken("prefs_file", "the file moved aside differs from the damaged one");
     }
 
@@ -76,5 +82,9 @@ BRIMFUL_FUZZ_TARGET(prefs_file) {
                       entry.path().filename().string().find('-', 17) == std::string::npos;
     if (asideAfter != aside) fuzz::broken("prefs_file", "the file written was moved aside");
     if (again.getInt("level.3.stars", -1) != 2) fuzz::broken("prefs_file", "a flushed key is lost");
+    // Nothing read from the file at open is lost, even when the file had to be replaced.
+    for (const auto& [key, value] : read)
+        if (key != "volume" && key != "level.3.stars" && again.getInt(key, ~value) != value)
+            fuzz::broken("prefs_file", "a value read at open is lost: " + key);
     return 0;
 }

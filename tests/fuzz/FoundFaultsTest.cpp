@@ -137,8 +137,22 @@ TEST_F(ResolveFixture, PathsNotThereYetAndSymlinksInsideStillResolve) {
     EXPECT_EQ(eng::Resources::resolveUnder(root, "in/a.txt"), root / "sub" / "a.txt");
 }
 
-TEST(PrefStoreFound, AFileOfAnUnsupportedFormatIsMovedAsideAndAFreshOneUsed) {
-    fuzz::ScratchDir dir("prefs-format");
+struct PrefHeaderCase {
+    const char* name;
+    std::size_t offset;
+    char value;
+};
+
+void PrintTo(const PrefHeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrefHeaderTest : public ::testing::TestWithParam<PrefHeaderCase> {};
+
+// Headers SQLite reads but will not use as they are: the store must still end up on a file it
+// can write, with the original kept.
+TEST_P(PrefHeaderTest, IsMovedAsideAndAFreshFileUsed) {
+    fuzz::ScratchDir dir("prefs-header");
     const fs::path file = dir.path() / "prefs.db";
     {
         eng::PrefStore store;
@@ -146,18 +160,21 @@ TEST(PrefStoreFound, AFileOfAnUnsupportedFormatIsMovedAsideAndAFreshOneUsed) {
         store.setInt("volume", 4);
     }
     std::string bytes = readAll(file);
-    ASSERT_GT(bytes.size(), 48u);
-    bytes[47] = 9;  // schema format number: SQLite knows 1 to 4
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[GetParam().offset] = GetParam().value;
     fuzz::writeFile(file, bytes);
 
     std::vector<std::string> errors;
     eng::PrefEvents events;
     events.error = [&](std::string_view m) { errors.emplace_back(m); };
-    eng::PrefStore store;
-    store.setEvents(events);
-    EXPECT_TRUE(store.open(file));
-    EXPECT_TRUE(store.backedByFile());
-    EXPECT_EQ(store.getInt("volume", -1), -1);
+    {
+        eng::PrefStore store;
+        store.setEvents(events);
+        EXPECT_TRUE(store.open(file));
+        EXPECT_EQ(store.getInt("volume", -1), -1);
+        store.setInt("volume", 6);
+        EXPECT_TRUE(store.flush());
+    }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("is damaged"), std::string::npos) << errors[0];
     std::size_t aside = 0;
@@ -171,6 +188,17 @@ TEST(PrefStoreFound, AFileOfAnUnsupportedFormatIsMovedAsideAndAFreshOneUsed) {
         EXPECT_TRUE(readAll(e.path()) == bytes) << "the copy moved aside differs";
     }
     EXPECT_EQ(aside, 1u);
+    eng::PrefStore again;
+    ASSERT_TRUE(again.open(file));
+    EXPECT_EQ(again.getInt("volume", -1), 6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Found, PrefHeaderTest,
+                         ::testing::Values(
+                             // Schema format number: SQLite knows 1 to 4.
+                             PrefHeaderCase{"UnknownSchemaFormat", 47, 9},
+                             // File format write version: above 2 the file is read-only.
+                             PrefHeaderCase{"WriteVersionTooNew", 18, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -205,7 +206,9 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
 
     // Checked before anything writes to the file, so that a damaged one is kept as it was.
     {
-        Statement check(conn, "PRAGMA quick_check");
+        // The full check: the quick one does not compare the key index with the table, and a
+        // stale index makes a later write replace the wrong row. A prefs file is small.
+        Statement check(conn, "PRAGMA integrity_check(1)");
         if (check.prepared() != SQLITE_OK) return failChecking(check.prepared());
         rc = sqlite3_step(check.get());
         if (rc != SQLITE_ROW) return failChecking(rc);
@@ -234,8 +237,15 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
 
     // Under the write lock, so that two processes starting together do not both create the
     // table, and what is read is what the table holds.
+    // A header can mark the file as one this SQLite may read but not write, although the file
+    // itself is writable; every flush would then fail, so it is treated as damage.
+    const auto failWriting = [&](int rc) {
+        if ((rc & 0xff) == SQLITE_READONLY && access(file.c_str(), W_OK) == 0)
+            return fail(Outcome::kDamaged, "its header allows no writes");
+        return failHere(rc);
+    };
     rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failHere(rc);
+    if (rc != SQLITE_OK) return failWriting(rc);
     switch (readLayout(conn, rc)) {
         case Layout::kError:
             return failHere(rc);
@@ -245,9 +255,12 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
             rc = sqlite3_exec(conn,
                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
                               nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return failHere(rc);
+            if (rc != SQLITE_OK) return failWriting(rc);
             break;
         case Layout::kPrefs:
+            // Writes nothing, but is refused where a write would be.
+            rc = sqlite3_exec(conn, "DELETE FROM prefs WHERE 0", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return failWriting(rc);
             break;
     }
     {
@@ -368,9 +381,14 @@ struct PrefStore::Impl {
     }
 
     bool writePending(std::string& why) {
-        if (!exec("BEGIN IMMEDIATE", why)) return false;
+        writeFoundDamage = false;
+        if (!exec("BEGIN IMMEDIATE", why)) {
+            writeFoundDamage = isDamage(sqlite3_extended_errcode(db));
+            return false;
+        }
         const auto abandon = [&] {
             why = sqlite3_errmsg(db);
+            writeFoundDamage = isDamage(sqlite3_extended_errcode(db));
             if (sqlite3_get_autocommit(db) == 0) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             }
@@ -394,6 +412,29 @@ struct PrefStore::Impl {
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return abandon();
         return true;
     }
+
+    // Damage the checks at open cannot see, met by a write. What was read from the file is
+    // still in the cache: it all becomes pending and goes to a new file in its place.
+    bool replaceDamaged(std::string& why) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        closeDb();
+        for (const auto& [key, value] : cache)
+            pending.insert_or_assign(key, value);
+        std::string aside;
+        std::string moveWhy;
+        if (!moveAside(file, aside, moveWhy)) {
+            report("preferences file " + where() + " is damaged (" + why +
+                   ", found while writing) and could not be moved aside (" + moveWhy + ")");
+            return false;
+        }
+        report("preferences file " + where() + " is damaged (" + why +
+               ", found while writing); moved aside to " + aside +
+               "; what was read from it goes to a new file");
+        return connect(why);
+    }
+
+    // Set by writePending when the write failed on damage.
+    bool writeFoundDamage = false;
 };
 
 PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
@@ -458,7 +499,9 @@ bool PrefStore::flush() {
     }
     const std::size_t keys = s.pending.size();
     std::string why;
-    const bool ok = (s.db != nullptr || s.connect(why)) && s.writePending(why);
+    bool ok = (s.db != nullptr || s.connect(why)) && s.writePending(why);
+    if (!ok && s.db != nullptr && s.writeFoundDamage)
+        ok = s.replaceDamaged(why) && s.writePending(why);
     // Copied so that a hook may replace the events while it runs.
     const PrefEvents events = s.events;
     const auto call = [](const auto& hook, auto&&... args) {
