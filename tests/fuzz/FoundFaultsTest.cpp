@@ -115,6 +115,32 @@ TEST_F(EngineFixture, NumbersTooLargeForADoubleAreDataErrorsNamingTheFile) {
     EXPECT_EQ(s.place(), "line 2");
 }
 
+// Quoting such a value in the error used to recurse once per level, past the end of the stack.
+TEST_F(EngineFixture, AValueNestedTooDeepToQuoteIsStillAPlainDataError) {
+    constexpr int kLevels = 200000;
+    const std::string deep = std::string(kLevels, '[') + std::string(kLevels, ']');
+    fuzz::writeFile(dir.path() / "scene.json",
+                    R"({"objects": [{"name": "A", "position": )" + deep + "}]}");
+    const eng::DataError e =
+        errorOf([&] { engine().scenes().loadFileNow(dir.path() / "scene.json"); });
+    EXPECT_EQ(e.place(), "/A field \"position\"");
+    EXPECT_NE(std::string(e.what()).find("an array nested too deep to show"), std::string::npos)
+        << e.what();
+
+    const eng::DataError s =
+        errorOf([&] { eng::Script::parse(R"({"frame": 0, "key": )" + deep + "}\n", "run.jsonl"); });
+    EXPECT_EQ(s.place(), "line 1");
+}
+
+TEST_F(EngineFixture, AValueQuotedInAnErrorIsCutShortOnACharacterBoundary) {
+    fuzz::writeFile(dir.path() / "scene.json", R"({"objects": [{"name": "A", "tag": [")" +
+                                                   std::string(75, 'x') + "水水水" + R"("]}]})");
+    const std::string what =
+        errorOf([&] { engine().scenes().loadFileNow(dir.path() / "scene.json"); }).what();
+    // Cut after 80 bytes: the first 水 fits, the second would be split and is left out.
+    EXPECT_NE(what.find("x水..."), std::string::npos) << what;
+}
+
 struct ResolveFixture : ::testing::Test {
     fuzz::ScratchDir dir{"resolve"};
     fs::path root = dir.path() / "res";

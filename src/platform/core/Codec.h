@@ -21,6 +21,10 @@ class Engine;
 class Object;
 class Component;
 
+/// A value as quoted in an error: cut short, and summarised when nested so deep that dumping it
+/// would recurse past the stack.
+std::string shown(const nlohmann::json& j);
+
 /// What a field loader needs: where it is (for errors) and how to find other objects.
 struct LoadContext {
     Engine* engine = nullptr;
@@ -58,7 +62,7 @@ template <>
 struct Codec<bool> {
     static nlohmann::json save(bool v) { return v; }
     static void load(bool& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.fail("expected true or false, got " + shown(j));
         v = j.get<bool>();
     }
 };
@@ -72,7 +76,7 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
             v = static_cast<T>(j.get<double>());
         } else {
-            ctx.fail("expected a whole number, got " + j.dump());
+            ctx.fail("expected a whole number, got " + shown(j));
         }
     }
 };
@@ -84,7 +88,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         return v;
     }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+        if (!j.is_number()) ctx.fail("expected a number, got " + shown(j));
         v = j.get<T>();
         if (!std::isfinite(v)) ctx.fail("expected a finite number");
     }
@@ -109,7 +113,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return;
                 }
         }
-        ctx.fail("not a value of this enumeration: " + j.dump());
+        ctx.fail("not a value of this enumeration: " + shown(j));
     }
 };
 
@@ -117,7 +121,7 @@ template <>
 struct Codec<std::string> {
     static nlohmann::json save(const std::string& v) { return v; }
     static void load(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail("expected a text, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected a text, got " + shown(j));
         v = j.get<std::string>();
     }
 };
@@ -125,9 +129,9 @@ struct Codec<std::string> {
 namespace detail {
 inline void loadFloats(float* out, int n, const nlohmann::json& j, LoadContext& ctx, int minCount) {
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > n)
-        ctx.fail("expected an array of " + std::to_string(n) + " numbers, got " + j.dump());
+        ctx.fail("expected an array of " + std::to_string(n) + " numbers, got " + shown(j));
     for (int i = 0; i < static_cast<int>(j.size()); ++i) {
-        if (!j[i].is_number()) ctx.fail("expected numbers, got " + j.dump());
+        if (!j[i].is_number()) ctx.fail("expected numbers, got " + shown(j));
         out[i] = j[i].get<float>();
         if (!std::isfinite(out[i])) ctx.fail("expected finite numbers");
     }
@@ -168,7 +172,7 @@ struct Codec<std::vector<T>> {
         return a;
     }
     static void load(std::vector<T>& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail("expected an array, got " + j.dump());
+        if (!j.is_array()) ctx.fail("expected an array, got " + shown(j));
         v.clear();
         v.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
@@ -199,7 +203,7 @@ struct Codec<Ref<T>,
             r.reset();
             return;
         }
-        if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected an object path, got " + shown(j));
         std::string path = j.get<std::string>();
         LoadContext where = ctx;  // keep the place for an error raised later
         Ref<T>* target = &r;

@@ -331,7 +331,7 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
         int idx = l.is_string() ? engine_.project().layerIndex(l.get<std::string>())
                                 : (l.is_number_integer() ? l.get<int>() : -1);
         if (idx < 0 || idx >= static_cast<int>(engine_.project().layers.size()))
-            field("layer").fail("unknown layer " + l.dump());
+            field("layer").fail("unknown layer " + shown(l));
         o.layer_ = idx;
     }
     if (spec.contains("active")) Codec<bool>::load(o.activeSelf_, spec["active"], field("active"));
