@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "FuzzProbe.h"
 #include "FuzzTarget.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Engine.h"
@@ -139,6 +140,33 @@ TEST_F(EngineFixture, AValueQuotedInAnErrorIsCutShortOnACharacterBoundary) {
         errorOf([&] { engine().scenes().loadFileNow(dir.path() / "scene.json"); }).what();
     // Cut after 80 bytes: the first 水 fits, the second would be split and is left out.
     EXPECT_NE(what.find("x水..."), std::string::npos) << what;
+}
+
+TEST_F(EngineFixture, WholeNumbersOutOfRangeAreRefusedNotWrapped) {
+    fuzz::Probe::registerType(engine().registry());
+    const auto load = [&](const std::string& count) {
+        fuzz::writeFile(dir.path() / "scene.json",
+                        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "count": )" +
+                            count + "}]}]}");
+        engine().scenes().loadFileNow(dir.path() / "scene.json");
+        return engine().find("A")->get<fuzz::Probe>()->count;
+    };
+    EXPECT_EQ(load("2147483647"), 2147483647);
+    EXPECT_EQ(load("-2147483648.0"), -2147483647 - 1);
+    for (const char* bad : {"2147483648", "4294967297", "-2147483649", "2147483648.0", "1e300",
+                            "-1e300", "18446744073709551615"}) {
+        const eng::DataError e = errorOf([&] { load(bad); });
+        EXPECT_EQ(e.place(), "/A field \"Probe.count\"") << bad;
+        EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+    }
+    for (const char* bad : {"4294967296", "18446744073709551615", "-1", "3"}) {
+        fuzz::writeFile(dir.path() / "scene.json",
+                        std::string(R"({"objects": [{"name": "A", "layer": )") + bad + "}]}");
+        EXPECT_EQ(
+            errorOf([&] { engine().scenes().loadFileNow(dir.path() / "scene.json"); }).place(),
+            "/A field \"layer\"")
+            << bad;
+    }
 }
 
 struct ResolveFixture : ::testing::Test {

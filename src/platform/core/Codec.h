@@ -2,9 +2,11 @@
 // Conversion of component fields to and from JSON (scene files, templates, snapshots).
 // Modules add specialisations of Codec for their own field types.
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -71,10 +73,24 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static nlohmann::json save(T v) { return v; }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            v = j.get<T>();
+        // Out of range is an error, not a wrapped value (and, from a double, not undefined).
+        const auto outOfRange = [&] {
+            ctx.fail("whole number out of range " + std::to_string(std::numeric_limits<T>::min()) +
+                     " to " + std::to_string(std::numeric_limits<T>::max()) + ": " + shown(j));
+        };
+        if (j.is_number_unsigned()) {
+            const auto u = j.get<std::uint64_t>();
+            if (!std::in_range<T>(u)) outOfRange();
+            v = static_cast<T>(u);
+        } else if (j.is_number_integer()) {
+            const auto i = j.get<std::int64_t>();
+            if (!std::in_range<T>(i)) outOfRange();
+            v = static_cast<T>(i);
         } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
-            v = static_cast<T>(j.get<double>());
+            const double d = j.get<double>();
+            const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);  // exact
+            if (!(d >= (std::is_signed_v<T> ? -end : 0.0) && d < end)) outOfRange();
+            v = static_cast<T>(d);
         } else {
             ctx.fail("expected a whole number, got " + shown(j));
         }
@@ -103,7 +119,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static void load(E& v, const nlohmann::json& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            int i = 0;
+            Codec<int>::load(i, j, ctx);
+            v = static_cast<E>(i);
             return;
         }
         if (j.is_string()) {

@@ -328,11 +328,17 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
     if (spec.contains("tag")) Codec<std::string>::load(o.tag_, spec["tag"], field("tag"));
     if (spec.contains("layer")) {
         const Json& l = spec["layer"];
-        int idx = l.is_string() ? engine_.project().layerIndex(l.get<std::string>())
-                                : (l.is_number_integer() ? l.get<int>() : -1);
-        if (idx < 0 || idx >= static_cast<int>(engine_.project().layers.size()))
-            field("layer").fail("unknown layer " + shown(l));
-        o.layer_ = idx;
+        const auto count = static_cast<std::int64_t>(engine_.project().layers.size());
+        std::int64_t idx = -1;
+        if (l.is_string())
+            idx = engine_.project().layerIndex(l.get<std::string>());
+        else if (l.is_number_integer() && !l.is_number_unsigned())
+            idx = l.get<std::int64_t>();
+        else if (l.is_number_unsigned() &&
+                 l.get<std::uint64_t>() < static_cast<std::uint64_t>(count))
+            idx = static_cast<std::int64_t>(l.get<std::uint64_t>());
+        if (idx < 0 || idx >= count) field("layer").fail("unknown layer " + shown(l));
+        o.layer_ = static_cast<int>(idx);
     }
     if (spec.contains("active")) Codec<bool>::load(o.activeSelf_, spec["active"], field("active"));
     if (spec.contains("position")) {
