@@ -188,11 +188,15 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
         return fail(isDamage(rc) ? Outcome::kDamaged : Outcome::kFailed, sqlite3_errmsg(conn));
     };
     // The first reads of the file: a plain error here means SQLite cannot make sense of it
-    // ("unsupported file format" from a header that is not ours), which is damage too.
+    // ("unsupported file format" from a header that is not ours), which is damage too. So is
+    // running out of memory: reading a file of a few pages needs little, unless it claims
+    // absurd sizes.
     const auto failChecking = [&](int rc) {
-        return fail(
-            isDamage(rc) || (rc & 0xff) == SQLITE_ERROR ? Outcome::kDamaged : Outcome::kFailed,
-            sqlite3_errmsg(conn));
+        const int primary = rc & 0xff;
+        return fail(isDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM
+                        ? Outcome::kDamaged
+                        : Outcome::kFailed,
+                    sqlite3_errmsg(conn));
     };
 
     int rc = sqlite3_open_v2(file.string().c_str(), &conn,
