@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/Codec.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
 
@@ -29,7 +30,7 @@ bool parseKey(const std::string& name, Key& out) {
 
 glm::vec2 readPoint(const Json& j, const std::function<void(const std::string&)>& fail) {
     if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-        fail("expected a point [x, y], got " + j.dump());
+        fail("expected a point [x, y], got " + shown(j));
     glm::vec2 p(j[0].get<float>(), j[1].get<float>());
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) fail("expected finite coordinates");
     return p;
@@ -60,7 +61,7 @@ Script Script::parse(const std::string& text, const std::string& name) {
         Json j;
         try {
             j = Json::parse(raw);
-        } catch (const Json::parse_error& e) {
+        } catch (const Json::exception& e) {  // also a number too large for a double
             fail(std::string("not JSON: ") + e.what());
         }
         if (!j.is_object()) fail("each line is a JSON object");
@@ -102,7 +103,7 @@ Script Script::parse(const std::string& text, const std::string& name) {
             l.target = j["click"].get<std::string>();
         } else if (j.contains("key")) {
             if (!j["key"].is_string() || !parseKey(j["key"].get<std::string>(), l.key))
-                fail("unknown key name " + j["key"].dump());
+                fail("unknown key name " + shown(j["key"]));
             if (j.contains("up") && !j["up"].is_boolean()) fail("\"up\" is true or false");
             l.kind = j.value("up", false) ? ScriptLine::Kind::KeyUp : ScriptLine::Kind::Key;
         } else if (j.contains("message")) {

@@ -2,9 +2,11 @@
 // Conversion of component fields to and from JSON (scene files, templates, snapshots).
 // Modules add specialisations of Codec for their own field types.
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -20,6 +22,10 @@ namespace eng {
 class Engine;
 class Object;
 class Component;
+
+/// A value as quoted in an error: cut short, and summarised when nested so deep that dumping it
+/// would recurse past the stack.
+std::string shown(const nlohmann::json& j);
 
 /// What a field loader needs: where it is (for errors) and how to find other objects.
 struct LoadContext {
@@ -58,7 +64,7 @@ template <>
 struct Codec<bool> {
     static nlohmann::json save(bool v) { return v; }
     static void load(bool& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail("expected true or false, got " + j.dump());
+        if (!j.is_boolean()) ctx.fail("expected true or false, got " + shown(j));
         v = j.get<bool>();
     }
 };
@@ -67,12 +73,26 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static nlohmann::json save(T v) { return v; }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            v = j.get<T>();
+        // Out of range is an error, not a wrapped value (and, from a double, not undefined).
+        const auto outOfRange = [&] {
+            ctx.fail("whole number out of range " + std::to_string(std::numeric_limits<T>::min()) +
+                     " to " + std::to_string(std::numeric_limits<T>::max()) + ": " + shown(j));
+        };
+        if (j.is_number_unsigned()) {
+            const auto u = j.get<std::uint64_t>();
+            if (!std::in_range<T>(u)) outOfRange();
+            v = static_cast<T>(u);
+        } else if (j.is_number_integer()) {
+            const auto i = j.get<std::int64_t>();
+            if (!std::in_range<T>(i)) outOfRange();
+            v = static_cast<T>(i);
         } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
-            v = static_cast<T>(j.get<double>());
+            const double d = j.get<double>();
+            const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);  // exact
+            if (!(d >= (std::is_signed_v<T> ? -end : 0.0) && d < end)) outOfRange();
+            v = static_cast<T>(d);
         } else {
-            ctx.fail("expected a whole number, got " + j.dump());
+            ctx.fail("expected a whole number, got " + shown(j));
         }
     }
 };
@@ -84,7 +104,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         return v;
     }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail("expected a number, got " + j.dump());
+        if (!j.is_number()) ctx.fail("expected a number, got " + shown(j));
         v = j.get<T>();
         if (!std::isfinite(v)) ctx.fail("expected a finite number");
     }
@@ -99,7 +119,9 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static void load(E& v, const nlohmann::json& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            int i = 0;
+            Codec<int>::load(i, j, ctx);
+            v = static_cast<E>(i);
             return;
         }
         if (j.is_string()) {
@@ -109,7 +131,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return;
                 }
         }
-        ctx.fail("not a value of this enumeration: " + j.dump());
+        ctx.fail("not a value of this enumeration: " + shown(j));
     }
 };
 
@@ -117,7 +139,7 @@ template <>
 struct Codec<std::string> {
     static nlohmann::json save(const std::string& v) { return v; }
     static void load(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail("expected a text, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected a text, got " + shown(j));
         v = j.get<std::string>();
     }
 };
@@ -125,9 +147,9 @@ struct Codec<std::string> {
 namespace detail {
 inline void loadFloats(float* out, int n, const nlohmann::json& j, LoadContext& ctx, int minCount) {
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > n)
-        ctx.fail("expected an array of " + std::to_string(n) + " numbers, got " + j.dump());
+        ctx.fail("expected an array of " + std::to_string(n) + " numbers, got " + shown(j));
     for (int i = 0; i < static_cast<int>(j.size()); ++i) {
-        if (!j[i].is_number()) ctx.fail("expected numbers, got " + j.dump());
+        if (!j[i].is_number()) ctx.fail("expected numbers, got " + shown(j));
         out[i] = j[i].get<float>();
         if (!std::isfinite(out[i])) ctx.fail("expected finite numbers");
     }
@@ -168,7 +190,7 @@ struct Codec<std::vector<T>> {
         return a;
     }
     static void load(std::vector<T>& v, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail("expected an array, got " + j.dump());
+        if (!j.is_array()) ctx.fail("expected an array, got " + shown(j));
         v.clear();
         v.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
@@ -199,7 +221,7 @@ struct Codec<Ref<T>,
             r.reset();
             return;
         }
-        if (!j.is_string()) ctx.fail("expected an object path, got " + j.dump());
+        if (!j.is_string()) ctx.fail("expected an object path, got " + shown(j));
         std::string path = j.get<std::string>();
         LoadContext where = ctx;  // keep the place for an error raised later
         Ref<T>* target = &r;

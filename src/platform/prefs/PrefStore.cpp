@@ -1,6 +1,7 @@
 #include "platform/prefs/PrefStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -186,6 +187,17 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     const auto failHere = [&](int rc) {
         return fail(isDamage(rc) ? Outcome::kDamaged : Outcome::kFailed, sqlite3_errmsg(conn));
     };
+    // The first reads of the file: a plain error here means SQLite cannot make sense of it
+    // ("unsupported file format" from a header that is not ours), which is damage too. So is
+    // running out of memory: reading a file of a few pages needs little, unless it claims
+    // absurd sizes.
+    const auto failChecking = [&](int rc) {
+        const int primary = rc & 0xff;
+        return fail(isDamage(rc) || primary == SQLITE_ERROR || primary == SQLITE_NOMEM
+                        ? Outcome::kDamaged
+                        : Outcome::kFailed,
+                    sqlite3_errmsg(conn));
+    };
 
     int rc = sqlite3_open_v2(file.string().c_str(), &conn,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -198,10 +210,12 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
 
     // Checked before anything writes to the file, so that a damaged one is kept as it was.
     {
-        Statement check(conn, "PRAGMA quick_check");
-        if (check.prepared() != SQLITE_OK) return failHere(check.prepared());
+        // The full check: the quick one does not compare the key index with the table, and a
+        // stale index makes a later write replace the wrong row. A prefs file is small.
+        Statement check(conn, "PRAGMA integrity_check(1)");
+        if (check.prepared() != SQLITE_OK) return failChecking(check.prepared());
         rc = sqlite3_step(check.get());
-        if (rc != SQLITE_ROW) return failHere(rc);
+        if (rc != SQLITE_ROW) return failChecking(rc);
         const std::string verdict = columnText(check.get(), 0);
         if (verdict != "ok")
             return fail(Outcome::kDamaged, "integrity check failed: " + brief(verdict));
@@ -210,7 +224,7 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     // Also checked before anything writes, for the same reason.
     switch (readLayout(conn, rc)) {
         case Layout::kError:
-            return failHere(rc);
+            return failChecking(rc);
         case Layout::kWrong:
             return fail(Outcome::kDamaged, kWrongLayout);
         case Layout::kNone:
@@ -227,8 +241,15 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
 
     // Under the write lock, so that two processes starting together do not both create the
     // table, and what is read is what the table holds.
+    // A header can mark the file as one this SQLite may read but not write, although the file
+    // itself is writable; every flush would then fail, so it is treated as damage.
+    const auto failWriting = [&](int rc) {
+        if ((rc & 0xff) == SQLITE_READONLY && access(file.c_str(), W_OK) == 0)
+            return fail(Outcome::kDamaged, "its header allows no writes");
+        return failHere(rc);
+    };
     rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return failHere(rc);
+    if (rc != SQLITE_OK) return failWriting(rc);
     switch (readLayout(conn, rc)) {
         case Layout::kError:
             return failHere(rc);
@@ -238,9 +259,12 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
             rc = sqlite3_exec(conn,
                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
                               nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return failHere(rc);
+            if (rc != SQLITE_OK) return failWriting(rc);
             break;
         case Layout::kPrefs:
+            // Writes nothing, but is refused where a write would be.
+            rc = sqlite3_exec(conn, "DELETE FROM prefs WHERE 0", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) return failWriting(rc);
             break;
     }
     {
@@ -361,9 +385,14 @@ struct PrefStore::Impl {
     }
 
     bool writePending(std::string& why) {
-        if (!exec("BEGIN IMMEDIATE", why)) return false;
+        writeFoundDamage = false;
+        if (!exec("BEGIN IMMEDIATE", why)) {
+            writeFoundDamage = isDamage(sqlite3_extended_errcode(db));
+            return false;
+        }
         const auto abandon = [&] {
             why = sqlite3_errmsg(db);
+            writeFoundDamage = isDamage(sqlite3_extended_errcode(db));
             if (sqlite3_get_autocommit(db) == 0) {
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             }
@@ -387,6 +416,29 @@ struct PrefStore::Impl {
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return abandon();
         return true;
     }
+
+    // Damage the checks at open cannot see, met by a write. What was read from the file is
+    // still in the cache: it all becomes pending and goes to a new file in its place.
+    bool replaceDamaged(std::string& why) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        closeDb();
+        for (const auto& [key, value] : cache)
+            pending.insert_or_assign(key, value);
+        std::string aside;
+        std::string moveWhy;
+        if (!moveAside(file, aside, moveWhy)) {
+            report("preferences file " + where() + " is damaged (" + why +
+                   ", found while writing) and could not be moved aside (" + moveWhy + ")");
+            return false;
+        }
+        report("preferences file " + where() + " is damaged (" + why +
+               ", found while writing); moved aside to " + aside +
+               "; what was read from it goes to a new file");
+        return connect(why);
+    }
+
+    // Set by writePending when the write failed on damage.
+    bool writeFoundDamage = false;
 };
 
 PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
@@ -451,7 +503,9 @@ bool PrefStore::flush() {
     }
     const std::size_t keys = s.pending.size();
     std::string why;
-    const bool ok = (s.db != nullptr || s.connect(why)) && s.writePending(why);
+    bool ok = (s.db != nullptr || s.connect(why)) && s.writePending(why);
+    if (!ok && s.db != nullptr && s.writeFoundDamage)
+        ok = s.replaceDamaged(why) && s.writePending(why);
     // Copied so that a hook may replace the events while it runs.
     const PrefEvents events = s.events;
     const auto call = [](const auto& hook, auto&&... args) {

@@ -33,6 +33,15 @@ std::optional<fs::path> Resources::resolveUnder(const fs::path& root, std::strin
     auto b = base.begin(), f = full.begin();
     for (; b != base.end(); ++b, ++f)
         if (f == full.end() || *b != *f) return std::nullopt;
+    // A symlink still in the result is one weakly_canonical could not follow (dangling, or a
+    // loop): where it leads is unknown, and a file created through it would land there.
+    fs::path at = base;
+    for (; f != full.end(); ++f) {
+        at /= *f;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (ec || !fs::exists(st)) break;
+        if (fs::is_symlink(st)) return std::nullopt;
+    }
     return full;
 }
 
@@ -68,6 +77,9 @@ const nlohmann::json* Resources::loadJson(std::string_view path) {
         j = nlohmann::json::parse(in);
     } catch (const nlohmann::json::parse_error& e) {
         throw DataError(file->string(), "byte " + std::to_string(e.byte), e.what());
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number too large for a double; the message quotes it.
+        throw DataError(file->string(), "", e.what());
     }
     return &jsonCache_.emplace(std::string(path), std::move(j)).first->second;
 }

@@ -14,12 +14,17 @@ using Json = nlohmann::json;
 
 struct SceneLoader::Ctx {
     std::string file;
+    const Ctx* outer = nullptr;                  // the file whose entry named this template
+    int depth = 0;                               // objects being built, counted through templates
     Object* templateRoot = nullptr;              // relative paths resolve from here (templates)
     std::vector<Object*>* sceneRoots = nullptr;  // roots built by this load (scene files)
     std::vector<std::function<void()>> deferred;
 };
 
 namespace {
+
+// Building recurses per level; deeper files are refused before they can exhaust the stack.
+constexpr int kMaxNesting = 100;
 
 const std::set<std::string, std::less<>> kObjectKeys = {
     "name",       "tag",      "layer",    "active",   "position",   "rotation", "scale",
@@ -154,6 +159,9 @@ Json SceneLoader::readSceneFile(const fs::path& file) const {
         spec = Json::parse(in);
     } catch (const Json::parse_error& e) {
         throw DataError(file.string(), "byte " + std::to_string(e.byte), e.what());
+    } catch (const Json::out_of_range& e) {
+        // A number too large for a double; the message quotes it.
+        throw DataError(file.string(), "", e.what());
     }
     if (!spec.is_object() || !spec.contains("objects") || !spec["objects"].is_array())
         throw DataError(file.string(), "/",
@@ -222,6 +230,8 @@ const Json& SceneLoader::templateSpec(std::string_view name, std::string& file) 
         j = Json::parse(in);
     } catch (const Json::parse_error& e) {
         throw DataError(path->string(), "byte " + std::to_string(e.byte), e.what());
+    } catch (const Json::out_of_range& e) {
+        throw DataError(path->string(), "", e.what());
     }
     if (!j.is_object() || !j.contains("object") || !j["object"].is_object())
         throw DataError(path->string(), "/", "a template holds an \"object\"");
@@ -240,6 +250,14 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
     std::string path = parentPath + "/" + (name.empty() ? "?" : name);
     for (auto& [k, v] : spec.items())
         if (!kObjectKeys.count(k)) throw DataError(ctx.file, path, "unknown key \"" + k + "\"");
+    if (ctx.depth >= kMaxNesting)
+        throw DataError(ctx.file, path,
+                        "objects nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    struct Level {
+        int& depth;
+        explicit Level(int& d) : depth(++d) {}
+        ~Level() { --depth; }
+    } level(ctx.depth);
 
     if (spec.contains("template")) {
         if (!spec["template"].is_string())
@@ -252,8 +270,14 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
         } catch (const MissingObjectError& e) {
             throw DataError(ctx.file, path + " field \"template\"", e.what());
         }
+        for (const Ctx* c = &ctx; c; c = c->outer)
+            if (c->file == tfile)
+                throw DataError(ctx.file, path + " field \"template\"",
+                                "template \"" + tname + "\" contains itself");
         Ctx tctx;
         tctx.file = tfile;
+        tctx.outer = &ctx;
+        tctx.depth = ctx.depth - 1;  // the template root is this entry's object
         Object& o = buildObject(*base, parent, tctx, "");
         tctx.templateRoot = &o;
         try {
@@ -304,11 +328,17 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
     if (spec.contains("tag")) Codec<std::string>::load(o.tag_, spec["tag"], field("tag"));
     if (spec.contains("layer")) {
         const Json& l = spec["layer"];
-        int idx = l.is_string() ? engine_.project().layerIndex(l.get<std::string>())
-                                : (l.is_number_integer() ? l.get<int>() : -1);
-        if (idx < 0 || idx >= static_cast<int>(engine_.project().layers.size()))
-            field("layer").fail("unknown layer " + l.dump());
-        o.layer_ = idx;
+        const auto count = static_cast<std::int64_t>(engine_.project().layers.size());
+        std::int64_t idx = -1;
+        if (l.is_string())
+            idx = engine_.project().layerIndex(l.get<std::string>());
+        else if (l.is_number_integer() && !l.is_number_unsigned())
+            idx = l.get<std::int64_t>();
+        else if (l.is_number_unsigned() &&
+                 l.get<std::uint64_t>() < static_cast<std::uint64_t>(count))
+            idx = static_cast<std::int64_t>(l.get<std::uint64_t>());
+        if (idx < 0 || idx >= count) field("layer").fail("unknown layer " + shown(l));
+        o.layer_ = static_cast<int>(idx);
     }
     if (spec.contains("active")) Codec<bool>::load(o.activeSelf_, spec["active"], field("active"));
     if (spec.contains("position")) {
