@@ -2,12 +2,30 @@
 
 #include "ads/AdsTypes.h"
 #include "behaviours/BehaviourTypes.h"
+#include "level/GlassFill.h"
+#include "level/GlassOut.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
+#include "progress/ButtonManager.h"
+#include "progress/CameraController.h"
+#include "progress/GameOver.h"
+#include "progress/HideLoadingImage.h"
+#include "progress/HintManager.h"
+#include "progress/HintScript.h"
+#include "progress/ShopManager.h"
 
 void registerGameTypes(eng::Registry& registry) {
     // Each game module adds its registration call here.
     registerBehaviourTypes(registry);
     registerLevelTypes(registry);
     registerAdsTypes(registry);
+    registerGlassFill(registry);
+    registerGlassOut(registry);
+    registerButtonManager(registry);
+    registerCameraController(registry);
+    registerGameOver(registry);
+    registerHideLoadingImage(registry);
+    registerHintManager(registry);
+    registerHintScript(registry);
+    registerShopManager(registry);
 }
