@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "ads/AdsTypes.h"
 #include "behaviours/BehaviourTypes.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
@@ -8,4 +9,5 @@ void registerGameTypes(eng::Registry& registry) {
     // Each game module adds its registration call here.
     registerBehaviourTypes(registry);
     registerLevelTypes(registry);
+    registerAdsTypes(registry);
 }

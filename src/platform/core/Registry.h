@@ -135,6 +135,11 @@ class TypeBuilder {
             (static_cast<T&>(c).*fn)(a.is_boolean() ? a.get<bool>() : false);
         });
     }
+    /// A method that host messages may call; the message text is ignored.
+    TypeBuilder& receiver(const char* name, void (T::*fn)()) {
+        return addMethod(name, ArgKind::None, true,
+                         [fn](Component& c, const Json&) { (static_cast<T&>(c).*fn)(); });
+    }
     /// A method that host messages may call, with the message text as its argument.
     TypeBuilder& receiver(const char* name, void (T::*fn)(const std::string&)) {
         return addMethod(name, ArgKind::Text, true, [fn](Component& c, const Json& a) {

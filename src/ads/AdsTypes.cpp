@@ -1,0 +1,7 @@
+#include "ads/AdsTypes.h"
+
+#include "ads/AdEmpty.h"
+
+void registerAdsTypes(eng::Registry& registry) {
+    registerAdEmpty(registry);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace eng {
+class Registry;
+}
+
+/// Registers the component types of the ads subsystem (the ad facade).
+void registerAdsTypes(eng::Registry& registry);
