@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "ads/AdsTypes.h"
+#include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
@@ -10,4 +11,5 @@ void registerGameTypes(eng::Registry& registry) {
     registerBehaviourTypes(registry);
     registerLevelTypes(registry);
     registerAdsTypes(registry);
+    AIWithCharacterController::registerType(registry);
 }

@@ -4,6 +4,7 @@
 #include "platform/physics2d/Physics2DTypes.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/ui/UiTypes.h"
+#include "platform/world3d/World3DTypes.h"
 
 namespace eng {
 
@@ -12,6 +13,7 @@ void registerPlatformTypes(Registry& registry) {
     registerPhysics2DTypes(registry);
     registerRenderAudioTypes(registry);
     registerUiTypes(registry);
+    registerWorld3DTypes(registry);
 }
 
 }  // namespace eng
