@@ -58,7 +58,9 @@ void TopView3D::draw(Painter& painter, const Camera& camera) {
         for (const auto& t : tris)
             flat.push_back(screen(t));
         Bounds3D b = c->bounds();
-        Color col = mix(kLow, kHigh, b.size().y / 2.0f);
+        // Shaded by how high its top stands: floor level light, an agent's height dark.
+        Color col = mix(kLow, kHigh, 0.15f + b.max.y / 2.0f);
+        if (b.max.y <= 0.0f) col = kLow;
         if (c->isTrigger) col = col.withAlpha(0.35f);
         painter.fillTriangles(flat, col);
     }

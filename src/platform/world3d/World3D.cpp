@@ -7,15 +7,9 @@
 #include "platform/world3d/NavAgent.h"
 #include "platform/world3d/Orientation.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-variable"
-#pragma GCC diagnostic ignored "-Wdeprecated-copy"
-#pragma GCC diagnostic ignored "-Wclass-memaccess"
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
-#pragma GCC diagnostic pop
+
 #include "DetourNavMesh.h"
 #include "DetourNavMeshBuilder.h"
 #include "DetourNavMeshQuery.h"
@@ -46,13 +40,29 @@ struct ShapeKey {
     glm::vec3 size{0.0f}, scale{0.0f};
     float radius = 0.0f, height = 0.0f;
     std::size_t vertexCount = 0, indexCount = 0;
+    float meshSum = 0.0f;  // notices mesh edits that keep the counts
     bool operator==(const ShapeKey&) const = default;
 };
 
+float meshSum(const Collider3D& c) {
+    if (c.shape != Shape3D::Mesh) return 0.0f;
+    float sum = 0.0f;
+    for (const auto& v : c.vertices)
+        sum = sum * 0.5f + v.x + 3.0f * v.y + 7.0f * v.z;
+    for (int i : c.triangles)
+        sum = sum * 0.5f + float(i);
+    return sum;
+}
+
 ShapeKey keyOf(const Collider3D& c) {
-    return {c.shape,           c.size,   c.object().lossyScale(),
-            c.radius,          c.height, c.vertices.size(),
-            c.triangles.size()};
+    return {c.shape,
+            c.size,
+            c.object().lossyScale(),
+            c.radius,
+            c.height,
+            c.vertices.size(),
+            c.triangles.size(),
+            meshSum(c)};
 }
 
 /// Capsule radius and full height after scaling (height never below the two caps).
@@ -267,27 +277,22 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         int layer = c->object().layer();
         return layer >= 0 && layer < 32 && (mask_ & (1u << layer)) != 0;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        // A ray that starts inside a shape reports it at fraction 0: not a hit.
-        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-    }
     std::uint32_t mask_;
     bool triggers_;
 };
 
 }  // namespace
 
-RayHit3D World3D::raycast(glm::vec3 from, glm::vec3 direction, float maxDistance) const {
+RayHit3D World3D::raycast(glm::vec3 from, glm::vec3 direction, float maxDistance) {
     return raycast(from, direction, maxDistance, defaultLayers(), true);
 }
 
 RayHit3D World3D::raycast(glm::vec3 from, glm::vec3 direction, float maxDistance,
-                          std::uint32_t layerMask, bool hitTriggers) const {
+                          std::uint32_t layerMask, bool hitTriggers) {
     RayHit3D out;
     float len = glm::length(direction);
     if (!(len > 1e-6f) || !(maxDistance > 0.0f) || !std::isfinite(maxDistance)) return out;
-    const_cast<World3D*>(this)->sync();
+    sync();
     glm::vec3 to = from + direction / len * maxDistance;
     RayCallback cb(bt(from), bt(to), layerMask, hitTriggers);
     impl_->world.rayTest(bt(from), bt(to), cb);

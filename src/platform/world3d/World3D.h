@@ -64,9 +64,9 @@ class World3D : public Service {
     /// First hit along direction (need not be unit length) within maxDistance, over the default
     /// layers, triggers included. A ray starting inside a collider does not report it; a zero
     /// direction or distance hits nothing.
-    RayHit3D raycast(glm::vec3 from, glm::vec3 direction, float maxDistance) const;
+    RayHit3D raycast(glm::vec3 from, glm::vec3 direction, float maxDistance);
     RayHit3D raycast(glm::vec3 from, glm::vec3 direction, float maxDistance,
-                     std::uint32_t layerMask, bool hitTriggers) const;
+                     std::uint32_t layerMask, bool hitTriggers);
 
     // Debug drawing of queries (not part of the game's picture).
     void debugLine(glm::vec3 from, glm::vec3 to, Color color);

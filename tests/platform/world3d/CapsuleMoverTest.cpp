@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/world3d/World3D.h"
 #include "platform/world3d/World3DBuild.h"
 
@@ -38,7 +40,9 @@ TEST_F(MoverWorld, StopsAtAWallWithoutEnteringItAndSlidesAlongIt) {
 }
 
 TEST_F(MoverWorld, ClimbsLowStepsAndIsStoppedByTallerLedges) {
-    walk({0.0f, -0.05f, 0.05f}, 80);  // toward +z over the step
+    // Toward +z onto the step at a patroller's pace: the round bottom first meets its edge.
+    const float pace = 3.0f / std::sqrt(2.0f) / 60.0f;
+    walk({0.0f, -pace, pace}, 110);
     EXPECT_GT(pos().z, 3.5f);
     EXPECT_NEAR(pos().y, 0.2f, 0.02f) << "standing on the step";
     EXPECT_TRUE(mover->isGrounded());

@@ -118,6 +118,12 @@ TEST_F(RayWorld, CollidersFollowTheirObjectsAndLeaveWhenDisabledOrDestroyed) {
     e.destroyNow(tall);
     EXPECT_FALSE(world.raycast({0, 1, 0}, {1, 0, 0}, 10).hit());
 
+    // A mesh edited in place (same counts) is rebuilt too.
+    auto& quad = *e.find("Quad")->get<eng::Collider3D>();
+    for (auto& v : quad.vertices)
+        v.x += 0.5f;
+    EXPECT_NEAR(world.raycast({-9, 1, 0}, {1, 0, 0}, 5).distance, 1.5f, 1e-3f);
+
     EXPECT_FALSE(world.raycast({0, 1, 0}, {0, 0, 1}, 6, 0xffffffffu, false).hit())
         << "triggers left out on request";
     EXPECT_TRUE(world.raycast({0, 1, 0}, {0, 0, -1}, 10, 0xffffffffu, true).hit())
