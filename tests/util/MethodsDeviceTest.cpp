@@ -199,4 +199,17 @@ TEST(MethodsDevice, AnExecHostAnswersThroughInvokeGetAndRelease) {
     // First walk: the two entries, the list, the manager; second walk: the same.
     EXPECT_EQ(releases, 8);
 }
+#ifdef BRIMFUL_DEVHOST
+TEST(MethodsDevice, TheDevelopmentHostProgramListsTheGameAndItsPackageOptions) {
+    eng::Engine e(quiet());
+    eng::HostConfig c{eng::HostKind::Exec,
+                      std::string(BRIMFUL_DEVHOST) + " --no-console --package com.example.maps", "",
+                      eng::RunningPlatform::Android};
+    eng::HostBridge::install(e, c);
+    EXPECT_TRUE(Methods::CheckPackageInstallation(eng::kGamePackageName, e));
+    EXPECT_TRUE(Methods::CheckPackageInstallation("com.example.maps", e));
+    EXPECT_FALSE(Methods::CheckPackageInstallation("", e));
+}
+#endif
+
 }  // namespace

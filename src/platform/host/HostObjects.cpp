@@ -129,43 +129,48 @@ HostObjectSide& HostObjects::require(std::string_view what) const {
     return *side_;
 }
 
+namespace {
+
+// Runs one host step, traces it with its outcome, and lets every failure out as a HostError
+// (a host may throw anything; the caller is promised the platform's typed error).
+template <class Step>
+HostResult traced(Engine& engine, Json ev, std::string_view what, Step step) {
+    std::string error;
+    try {
+        HostResult r = step();
+        ev["ok"] = true;
+        ev["value"] = toJson(r);
+        engine.trace().write(std::move(ev));
+        return r;
+    } catch (const HostError& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = std::string(what) + ": " + e.what();
+    } catch (...) {
+        error = std::string(what) + ": unknown failure in the host";
+    }
+    ev["ok"] = false;
+    ev["error"] = error;
+    engine.trace().write(std::move(ev));
+    throw HostError(error);
+}
+
+}  // namespace
+
 HostResult HostObjects::invoke(HostHandle target, std::string_view method,
                                const std::vector<HostArg>& args) {
-    Json ev = {{"event", "hostCall"}, {"target", target}, {"method", method}};
     Json a = Json::array();
     for (const HostArg& arg : args)
         a.push_back(toJson(arg));
-    ev["args"] = a;
-    try {
-        HostResult r = require(method).invoke(target, method, args);
-        ev["ok"] = true;
-        ev["value"] = toJson(r);
-        engine_.trace().write(std::move(ev));
-        return r;
-    } catch (const std::exception& e) {
-        ev["ok"] = false;
-        ev["error"] = e.what();
-        engine_.trace().write(std::move(ev));
-        if (dynamic_cast<const HostError*>(&e)) throw;
-        throw HostError(std::string(method) + ": " + e.what());
-    }
+    Json ev = {{"event", "hostCall"}, {"target", target}, {"method", method}, {"args", a}};
+    return traced(engine_, std::move(ev), method,
+                  [&] { return require(method).invoke(target, method, args); });
 }
 
 HostResult HostObjects::readField(HostHandle target, std::string_view field) {
     Json ev = {{"event", "hostRead"}, {"target", target}, {"field", field}};
-    try {
-        HostResult r = require(field).readField(target, field);
-        ev["ok"] = true;
-        ev["value"] = toJson(r);
-        engine_.trace().write(std::move(ev));
-        return r;
-    } catch (const std::exception& e) {
-        ev["ok"] = false;
-        ev["error"] = e.what();
-        engine_.trace().write(std::move(ev));
-        if (dynamic_cast<const HostError*>(&e)) throw;
-        throw HostError(std::string(field) + ": " + e.what());
-    }
+    return traced(engine_, std::move(ev), field,
+                  [&] { return require(field).readField(target, field); });
 }
 
 void HostObjects::release(HostHandle handle) noexcept {
