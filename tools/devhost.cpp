@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -32,6 +33,8 @@ struct Options {
     std::set<std::string> lacks;
     std::vector<std::string> startCommands;
     bool console = true;
+    // The installed list of the package query: the game's own package, then --package names.
+    std::vector<std::string> packages{"com.brimful.game"};
 };
 
 Options opt;
@@ -41,7 +44,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: brimful-devhost [--store MI|VIVO|OPPO] [--enable-ad true|false]\n"
                  "         [--auto award|fail] [--facade NAME] [--chest NAME] [--lacks METHOD]...\n"
-                 "         [-c COMMAND]... [--no-console]\n"
+                 "         [-c COMMAND]... [--package NAME]... [--no-console]\n"
                  "  --store      value of the static field \"platformName\" (absent without it)\n"
                  "  --enable-ad  value of the field \"EnableAD\" (default true)\n"
                  "  --auto       answer every ADShowReward at once with its award text, or with\n"
@@ -51,6 +54,7 @@ void usage() {
                  "               (default AdModuleManager)\n"
                  "  --lacks      a method this host does not have (calls of it fail)\n"
                  "  -c           a command to run at start, as if typed\n"
+                 "  --package    a package name listed as installed, besides the game's own\n"
                  "  --no-console do not read commands from the terminal\n");
 }
 
@@ -141,6 +145,66 @@ void reply(const Json& req, bool ok, const std::string& error = "", const Json* 
     emit(r);
 }
 
+// The package manager of the package query, as host objects by handle (0 is the activity).
+struct HostObject {
+    enum Kind { Manager, List, Entry } kind;
+    std::size_t index = 0;
+};
+std::map<std::int64_t, HostObject> objects;
+std::int64_t nextHandle = 1;
+
+Json handOut(HostObject o) {
+    objects[nextHandle] = o;
+    return Json{{"handle", nextHandle++}};
+}
+
+// Answers "invoke", "get" and "release"; false for any other request type.
+bool objectRequest(const Json& req, const std::string& type) {
+    if (type == "release") {
+        objects.erase(req.value("handle", std::int64_t{0}));
+        return true;
+    }
+    if (type != "invoke" && type != "get") return false;
+    std::int64_t target = req.value("target", std::int64_t{-1});
+    auto it = objects.find(target);
+    if (target != 0 && it == objects.end()) {
+        reply(req, false, "no host object " + std::to_string(target));
+        return true;
+    }
+    Json args = req.contains("args") && req["args"].is_array() ? req["args"] : Json::array();
+    bool oneInt = args.size() == 1 && args[0].is_number_integer();
+    std::string name = req.value(type == "get" ? "field" : "method", "");
+    Json v;
+    if (type == "invoke" && target == 0 && name == "getPackageManager") {
+        v = handOut({HostObject::Manager});
+    } else if (type == "invoke" && target != 0 && it->second.kind == HostObject::Manager &&
+               name == "getInstalledPackages" && oneInt) {
+        say("installed packages asked for");
+        v = handOut({HostObject::List});
+    } else if (type == "invoke" && target != 0 && it->second.kind == HostObject::List &&
+               name == "size") {
+        v = opt.packages.size();
+    } else if (type == "invoke" && target != 0 && it->second.kind == HostObject::List &&
+               name == "get" && oneInt) {
+        long long i = args[0].get<long long>();
+        if (i < 0 || i >= static_cast<long long>(opt.packages.size())) {
+            reply(req, false, "IndexOutOfBoundsException: " + std::to_string(i));
+            return true;
+        }
+        v = handOut({HostObject::Entry, static_cast<std::size_t>(i)});
+    } else if (type == "get" && target != 0 && it->second.kind == HostObject::Entry &&
+               name == "packageName") {
+        v = opt.packages[it->second.index];
+    } else {
+        reply(req, false,
+              "the host object " + std::to_string(target) + " has no " +
+                  (type == "get" ? "field " : "method ") + name);
+        return true;
+    }
+    reply(req, true, "", &v);
+    return true;
+}
+
 void request(const std::string& line) {
     Json req = Json::parse(line, nullptr, false);
     if (req.is_discarded() || !req.is_object() || !req.contains("type")) {
@@ -152,6 +216,8 @@ void request(const std::string& line) {
         say("game connected, platform " + req.value("platform", "?"));
         return;
     }
+    // Releases are one way and carry no id.
+    if (type == "release" && objectRequest(req, type)) return;
     if (!req.contains("id") || !req["id"].is_number_integer()) {
         say("request without an id: " + line.substr(0, 80));
         return;
@@ -194,6 +260,7 @@ void request(const std::string& line) {
         }
         return;
     }
+    if (objectRequest(req, type)) return;
     reply(req, false, "unknown request type " + type);
 }
 
@@ -252,6 +319,8 @@ int main(int argc, char** argv) {
             opt.lacks.insert(next());
         else if (a == "-c")
             opt.startCommands.push_back(next());
+        else if (a == "--package")
+            opt.packages.push_back(next());
         else if (a == "--no-console")
             opt.console = false;
         else {

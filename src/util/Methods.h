@@ -6,12 +6,15 @@
 //   MethodsText.cpp       texts and durations
 //   MethodsHierarchy.cpp  children of a node, searches by name and tag, paths
 //   MethodsComponents.cpp activity, destruction, component copies
-// Spatial, UI-layout and device members join as further sections and files of the same class.
+//   MethodsSpatial.cpp    placement, looking and moving, ray queries, terrain
+//   MethodsUi.cpp         UI rectangles, pointer following, toggles, texture sizes
+//   MethodsDevice.cpp     installed packages, through the host bridge
 //
 // Scene arguments are pointers so that an absent object (a failed lookup passed straight on)
 // reaches the caller as eng::MissingObjectError instead of undefined behaviour. Members that
 // need the engine (random numbers, clocks, the log, destruction) take it from the object or
-// component they are given; Randomize, which has none, takes the engine as an argument.
+// component they are given; Randomize, Raycast3D and CheckPackageInstallation, which have
+// none, take the engine as their last argument.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +31,18 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Object.h"
 #include "platform/random/Random.h"
+#include "platform/world3d/World3D.h"
+
+namespace eng {
+class Collider2D;
+class TerrainSurface;
+class Texture;
+class UiCanvas;
+class UiRect;
+class UiToggle;
+class UiToggleGroup;
+struct Image;
+}  // namespace eng
 
 class Methods {
   public:
@@ -39,6 +54,88 @@ class Methods {
     /// Whether the UI event system reports any UI element under the pointer now. `go` only
     /// names the engine it lives in (nullptr throws MissingObjectError).
     static bool PointerIsOverObject(eng::Object* go);
+    /// Puts the element under the pointer: on an overlay canvas its world position becomes the
+    /// pointer position; on a camera canvas the pointer carried onto the canvas's plane; on a
+    /// world canvas nothing happens.
+    static void FollowMousePosition(eng::UiRect* trans, eng::UiCanvas* canv);
+    /// The toggles the group reports as active that are on, in the group's order.
+    static std::vector<eng::UiToggle*> GetOnToggles(eng::UiToggleGroup* toggleGroup);
+    /// (width, height) in pixels.
+    static glm::vec2 GetSize(const eng::Texture* texture);
+    static glm::vec2 GetSize(const eng::Image* texture);
+
+    // ---- UI rectangles ------------------------------------------------------------------
+    /// Moves the anchors onto the rectangle's corners without moving it. A parent of zero
+    /// width or height changes nothing and logs "<name> has 0 width." / "... 0 height.". No
+    /// parent, or a parent without a UI rectangle: MissingObjectError.
+    static void SetAnchorToCorners(eng::UiRect* Rect);
+    /// Resizes about the pivot: the pivot point stays where it was.
+    static void SetRectSize(eng::UiRect* trans, glm::vec2 newSize);
+    // Each puts one corner at newPos in the parent's space; the local z is kept.
+    static void SetBottomLeftPosition(eng::UiRect* trans, glm::vec2 newPos);
+    static void SetTopLeftPosition(eng::UiRect* trans, glm::vec2 newPos);
+    static void SetBottomRightPosition(eng::UiRect* trans, glm::vec2 newPos);
+    static void SetRightTopPosition(eng::UiRect* trans, glm::vec2 newPos);
+
+    // ---- Device -------------------------------------------------------------------------
+    /// Whether the host device has an app of that package name installed, asked through the
+    /// host bridge (package manager, installed list, each entry's "packageName"). Without a
+    /// host side (off the device) or on a host failure: eng::HostError.
+    static bool CheckPackageInstallation(std::string_view packageId, eng::Engine& engine);
+
+    // ---- Placement ----------------------------------------------------------------------
+    // Each flag acts by itself: Pos the position, Rot the local rotation, Sca the local scale.
+    /// Pos puts the element at its parent's origin (local position 0).
+    static void Reset(eng::UiRect* trans, bool Pos, bool Rot, bool Sca);
+    /// Pos puts the node at the world origin.
+    static void Reset(eng::Object* trans, bool Pos, bool Rot, bool Sca);
+    /// World position, local rotation and local scale of From onto trans.
+    static void CopyFrom(eng::Object* trans, eng::Object* From, bool Pos, bool Rot, bool Sca);
+    /// The same from trans onto To.
+    static void CopyTo(eng::Object* trans, eng::Object* To, bool Pos, bool Rot, bool Sca);
+    /// Each flagged local Euler angle becomes a random whole number of degrees 0..359.
+    static void SetRandomRotation(eng::Object* trans, bool x, bool y, bool z);
+    static void FlipHorizontally(eng::Object* Trans);
+    static void FlipVertically(eng::Object* Trans);
+
+    // ---- Looking and moving -------------------------------------------------------------
+    /// Turns at once (no smoothing) to look at pos, with each flagged axis taking the node's
+    /// own coordinate. A target at the node's own position keeps the rotation.
+    static void SmoothLookAt(eng::Object* trans, glm::vec3 pos, bool x, bool y, bool z);
+    /// Turns by the fraction speed of the way (per call, not per second) toward looking at
+    /// the target; at zero distance a plain look-at.
+    static void SmoothLookAt(eng::Object* trans, eng::Object* target, float speed);
+    static void SmoothLookAt(eng::Object* trans, glm::vec3 targetPosition, float speed);
+    /// Turns about z alone so that the node's local +y points at the target.
+    static void LookAt2D(eng::Object* trans, eng::Object* target);
+    /// (1 - cos of the angle off the forward axis) * 180: 0 ahead, 180 at right angles (or at
+    /// the looker's own position), 360 behind. Not an angle.
+    static float IsLookingAt(eng::Object* looker, glm::vec3 targetPos);
+    static float IsLookingAt(eng::Object* looker, eng::Object* target);
+    /// Moves at most speed * frame time toward the target, never past it; the distance left.
+    static float MoveTowards(eng::Object* trans, eng::Object* target, float speed);
+    static float MoveTowards(eng::Object* trans, glm::vec3 targetPosition, float speed);
+
+    // ---- Ray queries --------------------------------------------------------------------
+    // Over every layer but "Ignore Raycast", triggers included. Debug lines go to the
+    // development views only (World3D's debug lines; MethodsDebugLines for 2D).
+    static eng::RayHit3D Raycast3D(glm::vec3 from, glm::vec3 direction, float distance,
+                                   eng::Engine& engine);
+    /// With a hit: from -> hit in color, hit -> the ray's end in the inverted colour; without:
+    /// the whole ray in color.
+    static eng::RayHit3D Raycast3D(glm::vec3 from, glm::vec3 direction, float distance,
+                                   eng::Color color, eng::Engine& engine);
+    /// Along (Direction.x, Direction.y); thisObject only names the engine.
+    static eng::Collider2D* Raycast2D(eng::Object* thisObject, glm::vec2 Position,
+                                      glm::vec3 Direction, float Distance);
+    /// The same, then a debug ray from (Position, 0) along Direction * Distance (z included).
+    static eng::Collider2D* Raycast2D(eng::Object* thisObject, glm::vec2 Position,
+                                      glm::vec3 Direction, float Distance, eng::Color color);
+
+    // ---- Terrain ------------------------------------------------------------------------
+    /// The lowest texture layer with a positive weight in the cell under position (0 when
+    /// none). A point off the terrain is an IndexError.
+    static int GetTerrainTextureAt(eng::TerrainSurface* terrain, glm::vec3 position);
 
     // ---- Conversions -------------------------------------------------------------------
     static float ToFloat(int value);

@@ -37,6 +37,8 @@ class ExecHost : public HostActivity {
     bool running() const { return fd_ >= 0 && !ended_; }
 
   private:
+    // The object calls of the protocol (HostObjects.cpp) share this channel.
+    friend class ExecObjectSide;
     enum class LineResult { None, Reply, Garbage };
     /// Sends one request (an id is added) and waits for its reply; throws HostError unless the
     /// reply says ok.

@@ -2,6 +2,7 @@
 
 #include "platform/host/DevHost.h"
 #include "platform/host/ExecHost.h"
+#include "platform/host/HostObjects.h"
 
 namespace eng {
 
@@ -77,7 +78,10 @@ HostBridge& HostBridge::install(Engine& engine, HostConfig config) {
                                                   runningPlatformName(config.platform));
             break;
     }
-    return install(engine, std::move(activity), config.platform);
+    HostBridge& bridge = install(engine, std::move(activity), config.platform);
+    // Objects beyond the activity, for the package query.
+    HostObjects::install(engine, bridge, config);
+    return bridge;
 }
 
 HostBridge& HostBridge::install(Engine& engine, std::unique_ptr<HostActivity> activity,

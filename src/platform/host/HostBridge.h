@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/host/HostActivity.h"
@@ -39,6 +40,9 @@ struct HostConfig {
     std::chrono::milliseconds callTimeout{2000};
     /// Dev hosts: the scene object that receives their reward answers.
     std::string answerObject = "AdEmpty";
+    /// Dev hosts: package names their package manager lists as installed, besides the game's
+    /// own (--host-packages).
+    std::vector<std::string> packages;
 };
 
 /// Parses a --host value: "none", "dev", "dev-fail" or "exec:COMMAND" (kind and command only).
