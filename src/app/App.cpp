@@ -53,7 +53,9 @@ bool startScene(eng::Engine& engine, const std::string& scene) {
         return false;
     }
     if (!scene.empty()) {
-        int index = isInteger(scene) ? std::stoi(scene) : scenes.indexOf(scene);
+        // Level names are numbers too: a name of the build list wins over an index.
+        int index = scenes.indexOf(scene);
+        if (index < 0 && isInteger(scene)) index = std::stoi(scene);
         if (index < 0 || index >= static_cast<int>(scenes.buildList().size())) {
             std::fprintf(stderr, "brimful: no scene \"%s\" in the build list\n", scene.c_str());
             return false;
@@ -152,6 +154,7 @@ int runApp(const AppOptions& o) {
         return 2;
     }
     host->store = o.hostStore;
+    host->packages = o.hostPackages;
     host->platform = *platform;
     eng::HostBridge::install(engine, *host);
 

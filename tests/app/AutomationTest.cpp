@@ -146,3 +146,30 @@ TEST(Automation, ScreenshotOfTheShowcaseScene) {
     EXPECT_GT(fs::file_size(d / "s.png"), 10000u) << "a picture with content";
     fs::remove_all(d);
 }
+
+TEST(Automation, StartSceneAfterBootCountsFramesFromIt) {
+    fs::path d = tempDir("start");
+    std::ofstream(d / "s.jsonl") << R"({"frame":0,"message":{"object":"Nobody","method":"X"}})"
+                                 << "\n";
+    RunResult r = brimful("--headless --scene 1 --frames 3 --script " + (d / "s.jsonl").string() +
+                              " --trace " + (d / "t.json").string() + " --snapshot " +
+                              (d / "snap.json").string() + " --data-dir " + (d / "data").string(),
+                          d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<Json> scenes;
+    long long messageFrame = -999;
+    for (auto& l : readLines(d / "t.json")) {
+        if (l["event"] == "scene") scenes.push_back(l);
+        if (l["event"] == "message" && l["object"] == "Nobody") messageFrame = l["frame"];
+    }
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[0]["name"], "Boot");
+    EXPECT_LT(scenes[0]["frame"].get<long long>(), -100) << "boot frames count negative";
+    EXPECT_EQ(scenes[1]["name"], "1") << "a name wins over a build index";
+    EXPECT_EQ(scenes[1]["index"], 3);
+    EXPECT_EQ(scenes[1]["frame"], -1);
+    EXPECT_EQ(messageFrame, 0) << "script frame 0 is the start scene's first frame";
+    Json snap = Json::parse(std::ifstream(d / "snap.json"));
+    EXPECT_EQ(snap["time"]["frame"], 2);
+    fs::remove_all(d);
+}

@@ -121,6 +121,7 @@ void SceneLoader::load(int buildIndex) {
                                                       : indexOf(std::get<std::string>(target));
         if (idx >= 0 && idx < static_cast<int>(buildList_.size()))
             r = {buildList_[static_cast<std::size_t>(idx)], idx, {}};
+        r.startsRun = true;
         engine_.setFrameOriginPending(true);
     }
     pending_ = r;
@@ -201,7 +202,7 @@ void SceneLoader::replaceScene(const Request& r) {
     activeIndex_ = r.index;
     ++loadCount_;
     engine_.resetSceneClock();
-    if (engine_.frameOriginPending()) engine_.setFrameOrigin();
+    if (r.startsRun) engine_.setFrameOrigin();
     engine_.trace().write({{"event", "scene"}, {"name", activeName_}, {"index", activeIndex_}});
     for (Object* o : built)
         if (o->lifeToken()->alive) engine_.activate(*o);

@@ -68,6 +68,7 @@ class SceneLoader {
         std::string name;
         int index = -1;
         std::filesystem::path file;  // set for a fixture outside the build list
+        bool startsRun = false;      // the scene asked for on the command line: frame 0 begins
     };
     Object& buildObject(const nlohmann::json& spec, Object* parent, Ctx& ctx,
                         const std::string& parentPath);
