@@ -5,10 +5,19 @@
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "behaviours/plat.h"
+#include "level/GlassFill.h"
+#include "level/GlassOut.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
+#include "progress/ButtonManager.h"
+#include "progress/CameraController.h"
+#include "progress/GameOver.h"
+#include "progress/HideLoadingImage.h"
+#include "progress/HintManager.h"
+#include "progress/HintScript.h"
 #include "progress/SceneLink.h"
 #include "progress/ShakeUI.h"
+#include "progress/ShopManager.h"
 #include "progress/Toast.h"
 
 void registerGameTypes(eng::Registry& registry) {
@@ -22,4 +31,13 @@ void registerGameTypes(eng::Registry& registry) {
     registerExtraInfoModule(registry);
     registerPlat(registry);
     registerSceneLink(registry);
+    registerGlassFill(registry);
+    registerGlassOut(registry);
+    registerButtonManager(registry);
+    registerCameraController(registry);
+    registerGameOver(registry);
+    registerHideLoadingImage(registry);
+    registerHintManager(registry);
+    registerHintScript(registry);
+    registerShopManager(registry);
 }

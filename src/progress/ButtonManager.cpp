@@ -1,0 +1,93 @@
+#include "progress/ButtonManager.h"
+
+#include "ads/AdEmpty.h"
+#include "level/GamePlayManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+#include "platform/scene/SceneLoader.h"
+#include "progress/HintManager.h"
+#include "progress/PrefManager.h"
+
+void ButtonManager::requestNative() {
+    // The load must happen even when no facade is registered (a scene run on its own).
+    if (AdEmpty* ads = AdEmpty::Instance.get())
+        ads->ADShowNative(true);
+    else
+        engine().log().error("ButtonManager: no ad facade; no native advertisement requested");
+}
+
+void ButtonManager::Reload() {
+    requestNative();
+    engine().scenes().load(engine().scenes().activeName());
+}
+
+void ButtonManager::Home() {
+    requestNative();
+    engine().scenes().load("MainMenu");
+}
+
+void ButtonManager::Play() {
+    requestNative();
+    engine().scenes().load("LevelMenu");
+}
+
+void ButtonManager::NextLevel() {
+    eng::SceneLoader& scenes = engine().scenes();
+    const int index = scenes.activeIndex();
+    if (index < 0) {
+        // Index 0 would be the boot scene: a scene outside the build list has no next one.
+        engine().log().error("NextLevel: scene \"" + scenes.activeName() +
+                             "\" is not in the build list; nothing loaded");
+        return;
+    }
+    if (index + 1 >= static_cast<int>(scenes.buildList().size())) {
+        scenes.load("LevelMenu");  // the last level leads back to the map
+        return;
+    }
+    scenes.load(index + 1);
+}
+
+void ButtonManager::Close() {
+    if (eng::Object* panel = object().parent()) panel->setActive(false);
+}
+
+void ButtonManager::RefillHint(eng::Engine& engine) {
+    engine.log().debug("notenough");
+    PrefManager::Hints(engine, PrefManager::Hints(engine) + 1);
+    if (HintManager* hints = HintManager::instance.get()) hints->UpdateHintText();
+}
+
+void ButtonManager::Hint() {
+    eng::Engine& e = engine();
+    GamePlayManager* gm = e.findOfType<GamePlayManager>();
+    if (!gm) {
+        e.log().error("Hint: this scene has no GamePlayManager");
+        return;
+    }
+    const int count = PrefManager::Hints(e);
+    if (count >= 1 && !gm->hint_used) {
+        PrefManager::Hints(e, count - 1);
+        if (HintManager* hints = HintManager::instance.get()) hints->UpdateHintText();
+        gm->ShowHint();
+        return;
+    }
+    if (count > 0) return;      // this level's hint is already shown
+    if (gm->hint_used) return;  // and paid for
+    AdEmpty* ads = AdEmpty::Instance.get();
+    if (!ads) {
+        e.log().error("Hint: no ad facade; no reward video offered");
+        return;
+    }
+    // An empty dialog text: the facade starts the video at once.
+    ads->ShowRewardPanel("", [&e] { RefillHint(e); });
+}
+
+void registerButtonManager(eng::Registry& registry) {
+    registry.add<ButtonManager>("ButtonManager")
+        .method("Reload", &ButtonManager::Reload)
+        .method("Home", &ButtonManager::Home)
+        .method("Play", &ButtonManager::Play)
+        .method("NextLevel", &ButtonManager::NextLevel)
+        .method("Close", &ButtonManager::Close)
+        .method("Hint", &ButtonManager::Hint);
+}

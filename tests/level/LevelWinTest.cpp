@@ -1,0 +1,46 @@
+// The game's own levels: each is won by drawing its hint line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "level/GamePlayManager.h"
+#include "level/GlassFill.h"
+#include "level/LineMaker.h"
+#include "platform/automation/Script.h"
+#include "progress/GameRun.h"
+
+namespace {
+
+using flow_test::GameRun;
+
+// A "draw" script line along the world positions of the hint line's points.
+std::string drawAlongHint(GameRun& run, int frame) {
+    eng::Object& hint = run.at("/Hint");
+    std::ostringstream s;
+    s << "{\"frame\":" << frame << ",\"draw\":[";
+    for (int i = 0; i < hint.childCount(); ++i) {
+        glm::vec3 p = hint.child(i).position();
+        s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
+    }
+    s << "],\"speed\":8}\n";
+    return s.str();
+}
+
+class LevelWin : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelWin, DrawingTheHintFillsTheGlass) {
+    const int index = GetParam();
+    GameRun run(index);
+    ASSERT_EQ(run.e().scenes().activeIndex(), index);
+    auto script = eng::Script::parse(drawAlongHint(run, 2), "hint");
+    auto& fill = run.comp<GlassFill>("/Glass/Inner");
+    run.play(script, 60 * 8);
+    auto& lm = run.comp<LineMaker>("/Level/GameManager");
+    EXPECT_EQ(lm.allLines.size(), 1u);
+    EXPECT_GE(fill.trigCont, GlassFill::kWinCount);
+    EXPECT_FALSE(fill.canContinue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3));
+
+}  // namespace
