@@ -80,16 +80,16 @@ void LevelGrid::onCreate() {
         const float ax = (static_cast<float>(i % cols) + 0.5f) / static_cast<float>(cols);
         const float ay =
             1.0f - (static_cast<float>(i / cols) + 0.5f) / static_cast<float>(rowCount);
-        nlohmann::json spec = {{"template", buttonTemplate},
-                               {"name", std::to_string(i + 1)},
-                               {"components",
-                                {{{"type", "UiRect"},
-                                  {"anchorMin", {ax, ay}},
-                                  {"anchorMax", {ax, ay}},
-                                  {"anchoredPosition", {0.0f, 0.0f}},
-                                  {"size", {buttonSize.x, buttonSize.y}}}}}};
+        nlohmann::json entry = {{"template", buttonTemplate},
+                                {"name", std::to_string(i + 1)},
+                                {"components",
+                                 {{{"type", "UiRect"},
+                                   {"anchorMin", {ax, ay}},
+                                   {"anchorMax", {ax, ay}},
+                                   {"anchoredPosition", {0.0f, 0.0f}},
+                                   {"size", {buttonSize.x, buttonSize.y}}}}}};
         // Named before its creation step runs: the button sets itself up from its name.
-        eng::Object& button = engine().scenes().buildHeld(spec, &object(), "LevelGrid");
+        eng::Object& button = engine().scenes().buildHeld(entry, &object(), "LevelGrid");
         engine().activate(button);
     }
 }

@@ -50,8 +50,8 @@ class MapFixture : public ::testing::Test {
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
     }
 
-    eng::Object& build(const nlohmann::json& spec) {
-        eng::Object& o = engine->scenes().buildHeld(spec, nullptr, "map fixture");
+    eng::Object& build(const nlohmann::json& entry) {
+        eng::Object& o = engine->scenes().buildHeld(entry, nullptr, "map fixture");
         engine->activate(o);
         return o;
     }

@@ -12,10 +12,10 @@
 namespace {
 
 using map_test::MapFixture;
+using test::RecordingHost;
 using Vospar::AdModule::AdModuleManager;
 using Vospar::AdModule::ChestPanel;
 using Vospar::AdModule::ClipPlayer;
-using test::RecordingHost;
 
 class Chest : public MapFixture {
   protected:
