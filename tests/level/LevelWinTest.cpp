@@ -41,6 +41,6 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlass) {
     EXPECT_FALSE(fill.canContinue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5));
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "game/GameTypes.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Engine.h"
+#include "platform/host/HostBridge.h"
+#include "platform/host/RecordingHost.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
@@ -20,7 +22,7 @@ namespace flow_test {
 
 class GameRun {
   public:
-    /// Boots and runs until `scene` (a build index) has loaded.
+    /// Boots and runs until `scene` (a build index) has loaded and started.
     explicit GameRun(int scene, const std::string& tag = "run") {
         prefsFile = std::filesystem::path(::testing::TempDir()) /
                     (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -33,12 +35,16 @@ class GameRun {
         engine = std::make_unique<eng::Engine>(c);
         registerGameTypes(engine->registry());
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
+        auto recording = std::make_unique<test::RecordingHost>(&engine->log());
+        host = recording.get();
+        eng::HostBridge::install(*engine, std::move(recording), eng::RunningPlatform::Android);
         auto& scenes = engine->scenes();
         scenes.loadBuildList();
         if (scene != 0) scenes.setStartScene(scene);
         scenes.loadNow(0);
         for (int i = 0; i < 600 && scenes.activeIndex() != scene; ++i)
             engine->runFrame();
+        engine->runFrame();  // the scene's start steps
     }
     ~GameRun() {
         engine.reset();
@@ -82,6 +88,14 @@ class GameRun {
     std::filesystem::path prefsFile;
     std::unique_ptr<eng::Engine> engine;
     eng::Preferences* prefs = nullptr;
+    test::RecordingHost* host = nullptr;
+
+    int calls(const std::string& method) const {
+        int n = 0;
+        for (auto& c : host->calls)
+            n += c.method == method;
+        return n;
+    }
 };
 
 }  // namespace flow_test
