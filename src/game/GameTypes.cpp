@@ -1,7 +1,9 @@
 #include "game/GameTypes.h"
 
+#include "ads/ADButton.h"
 #include "ads/AdsTypes.h"
 #include "ads/ExtraInfoModule.h"
+#include "ads/admodule/AdModuleManager.h"
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "behaviours/plat.h"
@@ -15,6 +17,9 @@
 #include "progress/HideLoadingImage.h"
 #include "progress/HintManager.h"
 #include "progress/HintScript.h"
+#include "progress/LevelCounter.h"
+#include "progress/LevelTextSet.h"
+#include "progress/LockedLevels.h"
 #include "progress/SceneLink.h"
 #include "progress/ShakeUI.h"
 #include "progress/ShopManager.h"
@@ -40,4 +45,9 @@ void registerGameTypes(eng::Registry& registry) {
     registerHintManager(registry);
     registerHintScript(registry);
     registerShopManager(registry);
+    registerADButton(registry);
+    Vospar::AdModule::registerAdModule(registry);
+    registerLockedLevels(registry);
+    registerLevelCounter(registry);
+    registerLevelTextSet(registry);
 }
