@@ -83,6 +83,17 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
         eng::RenderService* render = nullptr;
         if (setUpGame(engine, o, render)) return v;
         try {
+            // Only names: a number that names no level would otherwise start some other scene
+            // by its build index.
+            const bool isFile = level.size() > 5 && level.substr(level.size() - 5) == ".json";
+            if (!isFile) {
+                engine.scenes().loadBuildList();
+                if (engine.scenes().indexOf(level) < 0) {
+                    std::fprintf(stderr, "brimful: no level \"%s\" in the build list\n",
+                                 level.c_str());
+                    return v;
+                }
+            }
             if (!startScene(engine, level)) return v;
             const double dt = engine.time().fixedDeltaTime();
             const long long kBootLimit = 60LL * 60;

@@ -63,13 +63,13 @@ TEST(Verify, HintsWinTheFirstLevelsWithFrameStarsInkAndParticles) {
 }
 
 TEST(Verify, ALevelItsHintCannotWinFailsTheRun) {
-    Report r = verify(std::string(BRIMFUL_TEST_SCENES) + "/level/unwinnable.json 1 nosuchlevel");
+    Report r = verify(std::string(BRIMFUL_TEST_SCENES) + "/level/unwinnable.json 1 99");
     ASSERT_EQ(r.lines.size(), 4u);
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.lines[0].find(": FAILED, not won in 1200 frames (0 particles in the glass)"),
               std::string::npos)
         << r.lines[0];
     EXPECT_TRUE(std::regex_match(r.lines[1], kWon)) << r.lines[1];
-    EXPECT_EQ(r.lines[2], "level nosuchlevel: FAILED, could not be started");
+    EXPECT_EQ(r.lines[2], "level 99: FAILED, could not be started");
     EXPECT_EQ(r.lines[3], "1 passed, 2 failed");
 }
