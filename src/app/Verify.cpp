@@ -65,6 +65,15 @@ std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& str
     return s.str();
 }
 
+// Removes the level's preferences folder however the run ends.
+struct DataDirGuard {
+    fs::path dir;
+    ~DataDirGuard() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 }  // namespace
 
 LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
@@ -72,7 +81,8 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
     v.level = level;
     AppOptions o = base;
     o.headless = true;
-    o.dataDir = freshDataDir().string();
+    DataDirGuard dataDir{freshDataDir()};
+    o.dataDir = dataDir.dir.string();
     eng::EngineConfig cfg;
     if (engineConfigFor(o, cfg)) return v;
     cfg.echoLog = o.logAll;
@@ -107,8 +117,8 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
             }
             engine.runFrame(dt);  // level frame 0: the level's start
             v.frames = 1;
-            auto* gm = engine.findOfType<GamePlayManager>();
-            auto* fill = engine.findOfType<GlassFill>();
+            eng::Ref<GamePlayManager> gm = engine.findOfType<GamePlayManager>();
+            eng::Ref<GlassFill> fill = engine.findOfType<GlassFill>();
             if (!gm || !fill) {
                 std::fprintf(stderr, "brimful: %s is not a level (no GamePlayManager or glass)\n",
                              level.c_str());
@@ -130,6 +140,7 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
             for (; v.frames < kVerifyFrames && !v.won; ++v.frames) {
                 script.feed(engine);
                 engine.runFrame(dt);
+                if (!gm || !fill) break;  // the level left its scene
                 for (std::size_t i = 0; i < gm->waterTap.size(); ++i) {
                     eng::Object* tap = gm->waterTap[i].get();
                     auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
@@ -150,8 +161,6 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
             v.won = false;
         }
     }
-    std::error_code ec;
-    fs::remove_all(o.dataDir, ec);
     return v;
 }
 
