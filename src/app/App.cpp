@@ -38,8 +38,8 @@ bool isInteger(const std::string& s) {
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-// Loads the first scene: a fixture file alone, or the boot scene (build index 0) whose first
-// load goes to the scene asked for. Returns false (after saying why) when there is nothing to run.
+}  // namespace
+
 bool startScene(eng::Engine& engine, const std::string& scene) {
     auto& scenes = engine.scenes();
     bool isFile = scene.size() > 5 && scene.substr(scene.size() - 5) == ".json";
@@ -69,10 +69,7 @@ bool startScene(eng::Engine& engine, const std::string& scene) {
     return true;
 }
 
-}  // namespace
-
-int runApp(const AppOptions& o) {
-    eng::EngineConfig cfg;
+int engineConfigFor(const AppOptions& o, eng::EngineConfig& cfg) {
     cfg.headless = o.headless;
     cfg.logAll = o.logAll;
     cfg.seed = o.seed;
@@ -84,31 +81,18 @@ int runApp(const AppOptions& o) {
         return 2;
     }
     eng::parseOrientation(o.orientation, cfg.screen.orientation);
+    return 0;
+}
 
-    std::optional<eng::Script> script;
-    if (!o.script.empty()) {
-        try {
-            script = eng::Script::load(o.script);
-        } catch (const eng::DataError& e) {
-            std::fprintf(stderr, "brimful: %s\n", e.what());
-            return 2;
-        }
-    }
-
-    eng::Engine engine(cfg);
+int setUpGame(eng::Engine& engine, const AppOptions& o, eng::RenderService*& render) {
     registerGameTypes(engine.registry());
-    if (!o.trace.empty() && !engine.trace().open(o.trace)) {
-        std::fprintf(stderr, "brimful: cannot write the trace %s\n", o.trace.c_str());
-        return 2;
-    }
     std::error_code ec;
     fs::create_directories(engine.dataDir(), ec);
     engine.addService(std::make_unique<eng::Preferences>(engine, engine.dataDir() / "prefs.db"));
-    eng::RenderService* render = nullptr;
     try {
         eng::WindowOptions window;
-        window.width = cfg.screen.width;
-        window.height = cfg.screen.height;
+        window.width = engine.screen().width;
+        window.height = engine.screen().height;
         render = &eng::RenderService::install(
             engine, o.headless ? eng::RenderMode::Headless : eng::RenderMode::Window, window);
     } catch (const std::exception& e) {
@@ -130,20 +114,6 @@ int runApp(const AppOptions& o) {
                          eng::Camera* cam = eng::Camera::main(engine);
                          return cam ? cam->screenToWorld(p) : glm::vec3(p, 0.0f);
                      }});
-    if (script) {
-        script->worldToScreen = [&engine](glm::vec2 w) {
-            eng::Camera* cam = eng::Camera::main(engine);
-            return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
-        };
-        script->click = [&ui](const std::string& path) {
-            try {
-                ui.click(path);
-                return true;
-            } catch (const eng::MissingObjectError&) {
-                return false;
-            }
-        };
-    }
 
     // The facade reads the host's fields when it is created, so the bridge comes before any scene.
     std::string hostError;
@@ -157,6 +127,45 @@ int runApp(const AppOptions& o) {
     host->packages = o.hostPackages;
     host->platform = *platform;
     eng::HostBridge::install(engine, *host);
+    return 0;
+}
+
+int runApp(const AppOptions& o) {
+    eng::EngineConfig cfg;
+    if (int code = engineConfigFor(o, cfg)) return code;
+
+    std::optional<eng::Script> script;
+    if (!o.script.empty()) {
+        try {
+            script = eng::Script::load(o.script);
+        } catch (const eng::DataError& e) {
+            std::fprintf(stderr, "brimful: %s\n", e.what());
+            return 2;
+        }
+    }
+
+    eng::Engine engine(cfg);
+    if (!o.trace.empty() && !engine.trace().open(o.trace)) {
+        std::fprintf(stderr, "brimful: cannot write the trace %s\n", o.trace.c_str());
+        return 2;
+    }
+    eng::RenderService* render = nullptr;
+    if (int code = setUpGame(engine, o, render)) return code;
+    if (script) {
+        eng::UiEvents& ui = eng::UiEvents::of(engine);
+        script->worldToScreen = [&engine](glm::vec2 w) {
+            eng::Camera* cam = eng::Camera::main(engine);
+            return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
+        };
+        script->click = [&ui](const std::string& path) {
+            try {
+                ui.click(path);
+                return true;
+            } catch (const eng::MissingObjectError&) {
+                return false;
+            }
+        };
+    }
 
     std::unique_ptr<eng::TimingReport> timing;
     if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/App.h"
+#include "app/Verify.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Brimful: draw lines, pour the water into the glass."};
@@ -36,6 +37,15 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", o.screenshot, "save the last frame as PNG at exit");
     cli.add_option("--timing", o.timing, "write frame-time figures (JSON) at exit");
     cli.add_flag("--log-all", o.logAll, "keep the log on even after the game switches it off");
+    std::vector<std::string> levels;
+    CLI::App* verify = cli.add_subcommand(
+        "verify",
+        "draw each level's hint headless on a fresh store and report the win, the 71st "
+        "particle's frame, stars, ink and particles; non-zero exit unless every level is won "
+        "within 20 s (no LEVEL: every numbered level of the build list)");
+    verify->add_option("LEVEL", levels, "a level name or build index, or a level scene file");
+    verify->fallthrough();
     CLI11_PARSE(cli, argc, argv);
+    if (*verify) return runVerify(o, levels);
     return runApp(o);
 }

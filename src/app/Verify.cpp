@@ -1,0 +1,212 @@
+#include "app/Verify.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <sstream>
+
+#include "ads/AdEmpty.h"
+#include "level/GamePlayManager.h"
+#include "level/GlassFill.h"
+#include "level/ParticleGenerator.h"
+#include "platform/automation/Script.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
+#include "platform/scene/SceneLoader.h"
+#include "progress/HintScript.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isNumber(const std::string& s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// A fresh preferences folder per level, so no level starts with another's progress or hints.
+fs::path freshDataDir() {
+    static int runs = 0;
+    fs::path d = fs::temp_directory_path() /
+                 ("brimful-verify-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
+    std::error_code ec;
+    fs::remove_all(d, ec);
+    return d;
+}
+
+// The hint strokes as "draw" script lines, one after the other: each hint object with a
+// HintScript, in scene order, through the world positions of its points.
+std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& strokes) {
+    std::ostringstream s;
+    s.precision(9);
+    long long frame = firstFrame;
+    strokes = 0;
+    for (const auto& ref : gm.Hint) {
+        eng::Object* hint = ref.get();
+        if (!hint || !hint->get<HintScript>() || hint->childCount() < 2) continue;
+        float length = 0.0f;
+        s << "{\"frame\":" << frame << ",\"draw\":[";
+        for (int i = 0; i < hint->childCount(); ++i) {
+            glm::vec3 p = hint->child(i).position();
+            if (i) length += glm::length(glm::vec2(p) - glm::vec2(hint->child(i - 1).position()));
+            s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
+        }
+        s << "],\"speed\":" << kVerifyFingerSpeed << "}\n";
+        // The next stroke starts a few frames after this finger is lifted.
+        frame += static_cast<long long>(std::ceil(length / kVerifyFingerSpeed * 60.0f)) + 4;
+        ++strokes;
+    }
+    return s.str();
+}
+
+// Removes the level's preferences folder however the run ends.
+struct DataDirGuard {
+    fs::path dir;
+    ~DataDirGuard() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+}  // namespace
+
+LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
+    LevelVerdict v;
+    v.level = level;
+    AppOptions o = base;
+    o.headless = true;
+    DataDirGuard dataDir{freshDataDir()};
+    o.dataDir = dataDir.dir.string();
+    eng::EngineConfig cfg;
+    if (engineConfigFor(o, cfg)) return v;
+    cfg.echoLog = o.logAll;
+    // Statics outlive an engine: every level starts as a fresh process would.
+    AdEmpty::platform = AdEmpty::platformName::VIVO;
+    {
+        eng::Engine engine(cfg);
+        eng::RenderService* render = nullptr;
+        if (setUpGame(engine, o, render)) return v;
+        try {
+            // Only names: a number that names no level would otherwise start some other scene
+            // by its build index.
+            const bool isFile = level.size() > 5 && level.substr(level.size() - 5) == ".json";
+            if (!isFile) {
+                engine.scenes().loadBuildList();
+                if (engine.scenes().indexOf(level) < 0) {
+                    std::fprintf(stderr, "brimful: no level \"%s\" in the build list\n",
+                                 level.c_str());
+                    return v;
+                }
+            }
+            if (!startScene(engine, level)) return v;
+            const double dt = engine.time().fixedDeltaTime();
+            const long long kBootLimit = 60LL * 60;
+            for (long long n = 0; engine.frameOriginPending(); ++n) {
+                if (n >= kBootLimit) {
+                    std::fprintf(stderr, "brimful: %s: the boot scene never loaded it\n",
+                                 level.c_str());
+                    return v;
+                }
+                engine.runFrame(dt);
+            }
+            engine.runFrame(dt);  // level frame 0: the level's start
+            v.frames = 1;
+            eng::Ref<GamePlayManager> gm = engine.findOfType<GamePlayManager>();
+            eng::Ref<GlassFill> fill = engine.findOfType<GlassFill>();
+            if (!gm || !fill) {
+                std::fprintf(stderr, "brimful: %s is not a level (no GamePlayManager or glass)\n",
+                             level.c_str());
+                return v;
+            }
+            v.started = true;
+            eng::Script script = eng::Script::parse(
+                hintScript(*gm, engine.time().runFrame() + 2, v.strokes), level + " hint");
+            script.worldToScreen = [&engine](glm::vec2 w) {
+                eng::Camera* cam = eng::Camera::main(engine);
+                return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
+            };
+            // A tap emits at most one particle a frame, always stamping its spawn time.
+            std::vector<float> lastSpawn;
+            for (auto& tap : gm->waterTap) {
+                auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
+                lastSpawn.push_back(gen ? gen->lastSpawnTime : 0.0f);
+            }
+            for (; v.frames < kVerifyFrames && !v.won; ++v.frames) {
+                script.feed(engine);
+                engine.runFrame(dt);
+                if (!gm || !fill) break;  // the level left its scene
+                for (std::size_t i = 0; i < gm->waterTap.size(); ++i) {
+                    eng::Object* tap = gm->waterTap[i].get();
+                    auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
+                    if (!gen || gen->lastSpawnTime == lastSpawn[i]) continue;
+                    lastSpawn[i] = gen->lastSpawnTime;
+                    ++v.emitted;
+                }
+                v.inGlass = fill->trigCont;
+                v.inkLeft = gm->inkLevel();
+                if (fill->trigCont >= GlassFill::kWinCount) {
+                    v.won = true;
+                    v.winFrame = v.frames;
+                    v.stars = fill->Star;
+                }
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "brimful: %s: %s\n", level.c_str(), e.what());
+            v.won = false;
+        }
+    }
+    return v;
+}
+
+std::string verdictLine(const LevelVerdict& v) {
+    char line[256];
+    if (!v.started)
+        std::snprintf(line, sizeof line, "level %s: FAILED, could not be started", v.level.c_str());
+    else if (v.won)
+        std::snprintf(line, sizeof line,
+                      "level %s: won at frame %lld, %d stars, ink left %d %%, %d particles "
+                      "emitted, %d hint stroke%s",
+                      v.level.c_str(), v.winFrame, v.stars,
+                      static_cast<int>(std::floor(v.inkLeft * 100.0f)), v.emitted, v.strokes,
+                      v.strokes == 1 ? "" : "s");
+    else
+        std::snprintf(line, sizeof line,
+                      "level %s: FAILED, not won in %lld frames (%d particles in the glass), ink "
+                      "left %d %%, %d particles emitted, %d hint stroke%s",
+                      v.level.c_str(), v.frames, v.inGlass,
+                      static_cast<int>(std::floor(v.inkLeft * 100.0f)), v.emitted, v.strokes,
+                      v.strokes == 1 ? "" : "s");
+    return line;
+}
+
+int runVerify(const AppOptions& options, const std::vector<std::string>& requested) {
+    std::vector<std::string> levels = requested;
+    if (levels.empty()) {
+        eng::EngineConfig cfg;
+        if (int code = engineConfigFor(options, cfg)) return code;
+        cfg.echoLog = false;
+        eng::Engine engine(cfg);
+        engine.scenes().loadBuildList();
+        for (const std::string& name : engine.scenes().buildList())
+            if (isNumber(name)) levels.push_back(name);
+        if (levels.empty()) {
+            std::fprintf(stderr, "brimful: the build list names no level\n");
+            return 2;
+        }
+    }
+    int passed = 0, failed = 0;
+    for (const std::string& level : levels) {
+        LevelVerdict v = verifyLevel(options, level);
+        std::printf("%s\n", verdictLine(v).c_str());
+        std::fflush(stdout);
+        (v.won ? passed : failed)++;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed ? 1 : 0;
+}
