@@ -4,6 +4,7 @@
 #include "level/GamePlayManager.h"
 #include "level/LineMaker.h"
 #include "level/ParticleGenerator.h"
+#include "level/ParticleLook.h"
 #include "platform/core/Registry.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/WorldVisuals.h"
@@ -49,6 +50,8 @@ void registerLevelTypes(eng::Registry& r) {
         .field("particlesState", &ParticleGenerator::particlesState)
         .field("particlesParent", &ParticleGenerator::particlesParent)
         .method("TapClose", &ParticleGenerator::TapClose);
+
+    registerParticleLook(r);
 
     r.add<GamePlayManager>("GamePlayManager")
         .field("Pencil", &GamePlayManager::Pencil)
