@@ -4,8 +4,10 @@
 
 #include "GameProcess.h"
 #include "game/GameTypes.h"
+#include "platform/audio/AudioService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
+#include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "progress/SceneLink.h"
 
@@ -103,6 +105,49 @@ TEST_F(Escape, TemplatesAskedForAtRunTimeStayInsideTheAssets) {
         EXPECT_EQ(e.find("Leaked"), nullptr);
     }
     EXPECT_NO_THROW(e.scenes().instantiate("ok/Fine")) << "the folder itself works";
+}
+
+// A short silent WAV: 8-bit mono, 8 kHz, 800 samples (0.1 s).
+std::string wav() {
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const std::uint32_t n = 800;
+    return "RIFF" + u32(36 + n) + "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) +
+           u32(8000) + u32(8000) + std::string("\x01\x00\x08\x00", 4) + "data" + u32(n) +
+           std::string(n, char(0x80));
+}
+
+// Pictures and sounds are named by scene and template fields; a path that is absolute or runs
+// through a link to outside is the same escape as "..".
+TEST_F(Escape, PicturesAndSoundsStayInsideTheAssets) {
+    // Any picture will do; one of the game's own.
+    fs::copy_file(fs::path(BRIMFUL_TEST_ASSETS).parent_path().parent_path() / "assets" / "sprites" /
+                      "level" / "wall.svg",
+                  assets / "ok.svg");
+    fs::copy_file(assets / "ok.svg", t.path / "outside" / "pic.svg");
+    std::ofstream(assets / "ok.wav", std::ios::binary) << wav();
+    std::ofstream(t.path / "outside" / "s.wav", std::ios::binary) << wav();
+    fs::create_directory_symlink(t.path / "outside", assets / "out");
+
+    eng::RenderService& render = eng::RenderService::install(e, eng::RenderMode::Headless);
+    eng::AudioService& audio = eng::AudioService::install(e, false);
+    EXPECT_TRUE(render.painter().loadTexture("ok.svg")->loaded());
+    EXPECT_GT(audio.clipSeconds("ok.wav"), 0.0f);
+    for (const std::string& name :
+         {(t.path / "outside" / "pic.svg").string(), std::string("out/pic.svg")}) {
+        SCOPED_TRACE(name);
+        e.log().clearEntries();
+        EXPECT_FALSE(render.painter().loadTexture(name)->loaded());
+        EXPECT_TRUE(e.log().contains("leaves the assets folder"));
+    }
+    for (const std::string& name :
+         {(t.path / "outside" / "s.wav").string(), std::string("out/s.wav")}) {
+        SCOPED_TRACE(name);
+        e.log().clearEntries();
+        EXPECT_EQ(audio.clipSeconds(name), 0.0f);
+        EXPECT_TRUE(e.log().contains("leaves the assets folder"));
+    }
 }
 
 }  // namespace
