@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "GameProcess.h"
 
@@ -75,20 +76,33 @@ const Abuse kAbuses[] = {
 };
 
 TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
+    constexpr int kFrames = 90;
+    // All at once: a hanging host costs the call time limit, the others little.
+    struct Run {
+        std::unique_ptr<TempDir> dir;
+        std::unique_ptr<GameProcess> game;
+    };
+    std::vector<Run> runs;
     for (const Abuse& a : kAbuses) {
+        Run run{std::make_unique<TempDir>(std::string("host-") + a.mode), nullptr};
+        const fs::path& d = run.dir->path;
+        std::ofstream(d / "host.py") << kHost;
+        const std::string host = "exec:python3 " + (d / "host.py").string() + " " + a.mode + " " +
+                                 (d / "host.pid").string();
+        run.game = std::make_unique<GameProcess>(
+            std::vector<std::string>{
+                "--headless", "--scene", "1", "--platform", "android", "--host", host, "--frames",
+                std::to_string(kFrames), "--trace", (d / "t.jsonl").string(), "--snapshot",
+                (d / "snap.json").string(), "--log-all", "--data-dir", (d / "data").string()},
+            d / "output.txt");
+        runs.push_back(std::move(run));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Abuse& a = kAbuses[i];
         SCOPED_TRACE(a.mode);
-        TempDir t(std::string("host-") + a.mode);
-        std::ofstream(t.path / "host.py") << kHost;
+        const TempDir& t = *runs[i].dir;
         const fs::path pidFile = t.path / "host.pid";
-        const std::string host =
-            "exec:python3 " + (t.path / "host.py").string() + " " + a.mode + " " + pidFile.string();
-        constexpr int kFrames = 90;
-        RunResult r =
-            runGame({"--headless", "--scene", "1", "--platform", "android", "--host", host,
-                     "--frames", std::to_string(kFrames), "--trace", (t.path / "t.jsonl").string(),
-                     "--snapshot", (t.path / "snap.json").string(), "--log-all", "--data-dir",
-                     (t.path / "data").string()},
-                    t.path);
+        RunResult r{runs[i].game->exitCode(), readText(t.path / "output.txt")};
         ASSERT_EQ(r.code, 0) << r.output.substr(0, 4000);
         Json snap = Json::parse(readText(t.path / "snap.json"));
         EXPECT_EQ(snap["time"]["frame"], kFrames - 1) << "every frame ran";
