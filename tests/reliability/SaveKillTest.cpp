@@ -15,7 +15,7 @@ namespace reliability {
 namespace {
 
 constexpr int kStartHints = 1000;  // each spend lowers it by one, so every flush is told apart
-constexpr int kCycles = 24;
+constexpr int kCycles = 40;        // a margin of play after the last kill point, for a busy machine
 constexpr int kCycleFrames = 20;
 constexpr int kKillPoints = 20;
 constexpr int kAtOnce = 5;
