@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "GameProcess.h"
+#include "platform/prefs/PrefStore.h"
 
 namespace reliability {
 namespace {
@@ -12,8 +13,17 @@ struct Blocked {
     const char* name;
     // Makes the folder given as --data-dir unusable in its own way; returns that folder.
     fs::path (*block)(const fs::path& dir);
-    bool needsNonRoot;  // permissions do not stop root
+    bool asOtherUser;  // permissions do not stop root, so root runs the game as nobody
+    int hintsAfter;    // the stock after one spend
 };
+
+fs::path readOnly(const fs::path& dir) {
+    fs::create_directories(dir / "data");
+    fs::permissions(dir / "data", fs::perms::owner_read | fs::perms::owner_exec |
+                                      fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+    return dir / "data";
+}
 
 const Blocked kBlocked[] = {
     {"a file where the data folder should be",
@@ -21,13 +31,13 @@ const Blocked kBlocked[] = {
          std::ofstream(dir / "data") << "someone else's file";
          return dir / "data";
      },
-     false},
+     false, 2},
     {"a folder where the preferences file should be",
      [](const fs::path& dir) {
          fs::create_directories(dir / "data" / "prefs.db" / "inside");
          return dir / "data";
      },
-     false},
+     false, 2},
     // Every write to /dev/full fails as on a full disk, without needing a small file system.
     {"a full disk",
      [](const fs::path& dir) {
@@ -35,23 +45,35 @@ const Blocked kBlocked[] = {
          fs::create_symlink("/dev/full", dir / "data" / "prefs.db");
          return dir / "data";
      },
-     false},
-    {"a read-only data folder",
+     false, 2},
+    {"a read-only data folder", readOnly, true, 2},
+    // Saved progress that can be read but not written is used, and left as it is.
+    {"a read-only data folder and file",
      [](const fs::path& dir) {
          fs::create_directories(dir / "data");
-         fs::permissions(dir / "data", fs::perms::owner_read | fs::perms::owner_exec);
-         return dir / "data";
+         {
+             eng::PrefStore store;
+             store.open(dir / "data" / "prefs.db");
+             store.setInt("_Hint", 7);
+             store.setInt("2", 1);
+             store.flush();
+         }
+         fs::permissions(dir / "data" / "prefs.db",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return readOnly(dir);
      },
-     true},
+     true, 6},
 };
 
-// What is in the way, byte for byte and by kind, to show the game left it alone.
+// What is in the way, names, kinds and bytes, to show the game left it alone.
 std::string describe(const fs::path& p) {
     std::string out;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::end(it);
-         it.increment(ec))
+         it.increment(ec)) {
         out += it->path().string() + (it->is_symlink() ? " link" : "") + "\n";
+        if (!it->is_symlink() && it->is_regular_file()) out += readText(it->path()) + "\n";
+    }
     if (fs::is_regular_file(p)) out += readText(p);
     return out;
 }
@@ -59,8 +81,13 @@ std::string describe(const fs::path& p) {
 TEST(BlockedSave, IsReportedInLogAndTraceAndPlayGoesOn) {
     for (const Blocked& b : kBlocked) {
         SCOPED_TRACE(b.name);
-        if (b.needsNonRoot && ::geteuid() == 0) continue;
+        std::vector<std::string> prefix;
+        if (b.asOtherUser && ::geteuid() == 0) {
+            if (!fs::exists("/usr/bin/setpriv")) continue;
+            prefix = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
         TempDir t("blocked");
+        fs::permissions(t.path, fs::perms::all);  // the trace and snapshot are written as nobody
         const fs::path data = b.block(t.path);
         const std::string before = describe(data);
         writeScript(t.path / "s.jsonl", {{{"frame", 3}, {"click", "/Level/Canvas/HintButton"}}});
@@ -68,7 +95,7 @@ TEST(BlockedSave, IsReportedInLogAndTraceAndPlayGoesOn) {
             runGame({"--headless", "--scene", "1", "--host", "dev", "--frames", "60", "--script",
                      (t.path / "s.jsonl").string(), "--trace", (t.path / "t.jsonl").string(),
                      "--snapshot", (t.path / "snap.json").string(), "--data-dir", data.string()},
-                    t.path);
+                    t.path, prefix);
         ASSERT_EQ(r.code, 0) << r.output;
 
         auto trace = traceLines(t.path / "t.jsonl");
@@ -85,7 +112,7 @@ TEST(BlockedSave, IsReportedInLogAndTraceAndPlayGoesOn) {
         // The hint was spent and counted although it could not be kept.
         Json snap = Json::parse(readText(t.path / "snap.json"));
         EXPECT_EQ(snap["time"]["frame"], 59);
-        EXPECT_EQ(snap["preferences"]["_Hint"], 2);
+        EXPECT_EQ(snap["preferences"]["_Hint"], b.hintsAfter);
         EXPECT_EQ(describe(data), before);
     }
 }

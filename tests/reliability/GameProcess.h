@@ -31,8 +31,13 @@ struct TempDir {
         fs::create_directories(path);
     }
     ~TempDir() {
+        // Folders a test made read-only must be writable again to be removed.
         std::error_code ec;
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it);
+             it.increment(ec))
+            if (!it->is_symlink())
+                fs::permissions(*it, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path, ec);
     }
     TempDir(const TempDir&) = delete;
@@ -69,8 +74,11 @@ inline std::vector<Json> events(const std::vector<Json>& trace, const std::strin
 /// brimful started with `args`; stdout and stderr go to `output`.
 class GameProcess {
   public:
-    GameProcess(const std::vector<std::string>& args, const fs::path& output) {
-        std::vector<std::string> all{BRIMFUL_EXE};
+    /// `prefix` runs the game through another program (to run it as another user).
+    GameProcess(const std::vector<std::string>& args, const fs::path& output,
+                const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> all = prefix;
+        all.push_back(BRIMFUL_EXE);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
@@ -133,9 +141,10 @@ struct RunResult {
     std::string output;
 };
 
-inline RunResult runGame(const std::vector<std::string>& args, const fs::path& dir) {
+inline RunResult runGame(const std::vector<std::string>& args, const fs::path& dir,
+                         const std::vector<std::string>& prefix = {}) {
     const fs::path out = dir / "output.txt";
-    GameProcess p(args, out);
+    GameProcess p(args, out, prefix);
     RunResult r;
     r.code = p.exitCode();
     r.output = readText(out);
