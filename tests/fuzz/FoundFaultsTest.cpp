@@ -67,7 +67,7 @@ TEST_F(EngineFixture, ATemplateContainingItselfIsRefusedNamingTheEntry) {
                         "children": [{"template": "jug"}]}]}})");
     const eng::DataError e = errorOf([&] { engine().scenes().instantiate("jug"); });
     EXPECT_EQ(e.file(), (assets / "templates" / "spout.json").string());
-    EXPECT_EQ(e.place(), "/Spout/Tip/? field \"template\"");
+    EXPECT_EQ(e.place(), "/Spout/Tip/Jug field \"template\"");
     EXPECT_NE(std::string(e.what()).find("\"jug\" contains itself"), std::string::npos);
     EXPECT_TRUE(engine().roots().empty()) << "a refused template leaves nothing behind";
 }

@@ -87,11 +87,10 @@ Clip loadClip(Engine& engine, const std::string& path, const AudioService::Backe
         engine.log().error("sound \"" + path + "\": " + why + "; not played");
         return c;
     };
-    std::filesystem::path file(path);
-    if (file.is_relative()) {
-        if (!Resources::isSafeRelative(path)) return fail("path leaves the assets folder");
-        file = engine.assetsDir() / file;
-    }
+    // Only files under the assets: no absolute path, no "..", no link leading out.
+    auto inside = Resources::resolveUnder(engine.assetsDir(), path);
+    if (!inside) return fail("path leaves the assets folder");
+    const std::filesystem::path file = *inside;
     if (!std::filesystem::exists(file)) return fail("no such file " + file.string());
     if (b.device) {
         c.chunk = Mix_LoadWAV(file.string().c_str());

@@ -36,6 +36,8 @@ void Trace::emit(nlohmann::json& event, std::int64_t frame) {
     std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), file_);
+    // Each line reaches the file at once, so a killed or crashed run keeps its trace to the end.
+    std::fflush(file_);
 }
 
 void Trace::close() {

@@ -10,6 +10,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -44,6 +48,66 @@ std::string dumpLine(const Json& j) {
 std::string shortened(const std::string& s) {
     constexpr std::size_t kShown = 80;
     return s.size() <= kShown ? s : s.substr(0, kShown) + "...";
+}
+
+// A process by its id and start time (clock ticks after boot), so that an id reused by an
+// unrelated process after ours ended is not signalled.
+struct ProcessId {
+    pid_t pid;
+    unsigned long long started;
+};
+
+// Parent and start time of every process, from /proc.
+std::map<pid_t, std::pair<pid_t, unsigned long long>> processTable() {
+    std::map<pid_t, std::pair<pid_t, unsigned long long>> table;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(it->path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The command name is in parentheses and may hold spaces; fields follow the last ')'.
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string field;
+        pid_t parent = 0;
+        unsigned long long started = 0;
+        for (int i = 3; rest >> field; ++i) {  // field 3 is the state
+            if (i == 4) parent = static_cast<pid_t>(std::stol(field));
+            if (i == 22) {
+                started = std::stoull(field);
+                break;
+            }
+        }
+        table[static_cast<pid_t>(std::stol(name))] = {parent, started};
+    }
+    return table;
+}
+
+// The processes below `root`: the shell that runs the host command does not pass signals on, so
+// a host program under it would outlive the game.
+std::vector<ProcessId> descendants(pid_t root) {
+    auto table = processTable();
+    std::vector<ProcessId> out;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        pid_t parent = todo.back();
+        todo.pop_back();
+        for (auto& [pid, info] : table)
+            if (info.first == parent) {
+                out.push_back({pid, info.second});
+                todo.push_back(pid);
+            }
+    }
+    return out;
+}
+
+void signalIfSame(const ProcessId& p, int sig) {
+    auto table = processTable();
+    auto it = table.find(p.pid);
+    if (it != table.end() && it->second.second == p.started) kill(p.pid, sig);
 }
 
 }  // namespace
@@ -102,7 +166,11 @@ void ExecHost::reap(bool wait) {
         auto until = Clock::now() + kExitGrace;
         while ((r = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<ProcessId> below;
         if (r == 0) {
+            below = descendants(pid_);
+            for (const ProcessId& p : below)
+                signalIfSame(p, SIGTERM);
             kill(pid_, SIGTERM);
             until = Clock::now() + kExitGrace;
             while ((r = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < until)
@@ -112,6 +180,9 @@ void ExecHost::reap(bool wait) {
             kill(pid_, SIGKILL);
             r = waitpid(pid_, &status, 0);
         }
+        // Whatever under the shell ignored SIGTERM; gone ones are skipped by their start time.
+        for (const ProcessId& p : below)
+            signalIfSame(p, SIGKILL);
     }
     if (r == pid_ || r < 0) pid_ = -1;
 }

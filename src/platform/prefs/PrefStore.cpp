@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <limits>
@@ -290,6 +291,43 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     return result;
 }
 
+// The rows of a file that cannot be opened for writing (a read-only folder or file), read
+// without writing anything: the player still sees saved progress while nothing can be kept.
+// "immutable" lets SQLite read a WAL file where it may not create its shared-memory file.
+IntMap readOnlyRows(const fs::path& file) {
+    IntMap rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return rows;
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += {'%', kHex[c >> 4], kHex[c & 15]};
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* conn = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        Statement select(conn, "SELECT key, value FROM prefs");
+        if (select.prepared() == SQLITE_OK) {
+            while (sqlite3_step(select.get()) == SQLITE_ROW) {
+                const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+                if (sqlite3_column_type(select.get(), 0) == SQLITE_TEXT &&
+                    sqlite3_column_type(select.get(), 1) == SQLITE_INTEGER &&
+                    value >= std::numeric_limits<std::int32_t>::min() &&
+                    value <= std::numeric_limits<std::int32_t>::max())
+                    rows.insert_or_assign(columnText(select.get(), 0),
+                                          static_cast<std::int32_t>(value));
+            }
+        }
+    }
+    sqlite3_close_v2(conn);
+    return rows;
+}
+
 }  // namespace
 
 struct PrefStore::Impl {
@@ -365,6 +403,8 @@ struct PrefStore::Impl {
         }
         if (attempt.outcome != Outcome::kOk) {
             why = attempt.why;
+            // What the file holds, under what is already known (pending changes win).
+            if (!erasePending) cache.merge(readOnlyRows(file));
             return false;
         }
         reported.clear();

@@ -332,11 +332,10 @@ class SdlPainter final : public Painter {
             engine_.log().error("picture \"" + path + "\": " + why + "; drawn as nothing");
             return std::make_shared<SdlTexture>(path, nullptr, 0, 0);
         };
-        std::filesystem::path file(path);
-        if (file.is_relative()) {
-            if (!Resources::isSafeRelative(path)) return fail("path leaves the assets folder");
-            file = engine_.assetsDir() / file;
-        }
+        // Only files under the assets: no absolute path, no "..", no link leading out.
+        auto inside = Resources::resolveUnder(engine_.assetsDir(), path);
+        if (!inside) return fail("path leaves the assets folder");
+        const std::filesystem::path file = *inside;
         if (!std::filesystem::exists(file)) return fail("no such file " + file.string());
         SDL_Surface* s = IMG_Load(file.string().c_str());
         if (!s) return fail(std::string("cannot read ") + file.string() + ": " + IMG_GetError());

@@ -271,6 +271,10 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
         } catch (const MissingObjectError& e) {
             throw DataError(ctx.file, path + " field \"template\"", e.what());
         }
+        // An entry without a name of its own is the template's object, and is named so in errors.
+        if (name.empty() && base->is_object() && base->contains("name") &&
+            (*base)["name"].is_string())
+            path = parentPath + "/" + (*base)["name"].get<std::string>();
         for (const Ctx* c = &ctx; c; c = c->outer)
             if (c->file == tfile)
                 throw DataError(ctx.file, path + " field \"template\"",

@@ -1,0 +1,154 @@
+// Names that come from data (a level button's scene, a template a scene file or a component
+// asks for) can reach only what the build list and the assets folder hold.
+#include <gtest/gtest.h>
+
+#include "GameProcess.h"
+#include "game/GameTypes.h"
+#include "platform/audio/AudioService.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Errors.h"
+#include "platform/render/RenderService.h"
+#include "platform/scene/SceneLoader.h"
+#include "progress/SceneLink.h"
+
+namespace reliability {
+namespace {
+
+TEST(LevelButton, ANameOutsideTheBuildListLoadsNothingAndIsLogged) {
+    eng::EngineConfig c;  // the game's own assets and build list
+    c.echoLog = false;
+    eng::Engine e(c);
+    registerGameTypes(e.registry());
+    e.scenes().loadBuildList();
+    ASSERT_GE(e.scenes().indexOf("2"), 0);
+    TempDir t("level-button");
+    std::ofstream(t.path / "menu.json")
+        << R"({"name":"Menu","objects":[{"name":"Button","components":[{"type":"SceneLink"}]}]})";
+    e.scenes().loadFileNow(t.path / "menu.json");
+    auto& link = *e.find("Button")->get<SceneLink>();
+
+    // Names close to real ones: a file name, a path to a scene file, another case, spaces.
+    for (const char* name : {"NoSuchLevel", "1.json", "../scenes/1", "scenes/1", "./1", " 1", "",
+                             "LEVELMENU", "/work/assets/scenes/1", "1\n", "0x1"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        e.log().clearEntries();
+        link.sceneName = name;
+        link.Open();
+        e.runFrame();
+        EXPECT_EQ(e.scenes().activeName(), "Menu");
+        EXPECT_FALSE(e.scenes().loadPending());
+        EXPECT_TRUE(e.log().contains("\"" + std::string(name) + "\" is not in the build list"));
+    }
+    link.sceneName = "2";  // and a real level does load
+    link.Open();
+    e.runFrame();
+    EXPECT_EQ(e.scenes().activeName(), "2");
+}
+
+// A folder outside the assets holds a template that would show itself if it were ever read.
+struct Escape : ::testing::Test {
+    TempDir t{"escape"};
+    fs::path assets = t.path / "assets";
+    eng::Engine e{[this] {
+        fs::create_directories(assets / "templates" / "ok");
+        fs::create_directories(assets / "resources");
+        fs::create_directories(t.path / "outside");
+        const char* leak = R"({"kind":"template","object":{"name":"Leaked"}})";
+        std::ofstream(t.path / "outside" / "Leak.json") << leak;
+        std::ofstream(t.path / "Leak.json") << leak;
+        std::ofstream(assets / "templates" / "ok" / "Fine.json")
+            << R"({"kind":"template","object":{"name":"Fine"}})";
+        fs::create_directory_symlink(t.path / "outside", assets / "templates" / "linked");
+        fs::create_directory_symlink("../../outside", assets / "resources" / "up");
+        eng::EngineConfig c;
+        c.assetsDir = assets;
+        c.echoLog = false;
+        return c;
+    }()};
+    // What a scene, a template or a component might name to get out.
+    std::vector<std::string> names() const {
+        return {"../../outside/Leak",
+                "../../Leak",
+                "ok/../../../outside/Leak",
+                "linked/Leak",
+                "up/Leak",
+                (t.path / "outside" / "Leak").string(),
+                "ok\\..\\..\\..\\outside\\Leak",
+                std::string("ok/Fine\0/../../../outside/Leak", 31)};
+    }
+};
+
+TEST_F(Escape, TemplatesNamedInASceneStayInsideTheAssets) {
+    for (const std::string& name : names()) {
+        SCOPED_TRACE(name);
+        nlohmann::json scene = {
+            {"name", "S"},
+            {"objects", {{{"name", "Holder"}, {"children", {{{"template", name}}}}}}}};
+        std::ofstream(t.path / "s.json") << scene.dump();
+        try {
+            e.scenes().loadFileNow(t.path / "s.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const eng::DataError& err) {
+            const std::string what = err.what();
+            EXPECT_NE(what.find((t.path / "s.json").string()), std::string::npos) << what;
+            EXPECT_NE(what.find("/Holder"), std::string::npos) << what;
+            EXPECT_NE(what.find("template"), std::string::npos) << what;
+        }
+        EXPECT_EQ(e.find("Leaked"), nullptr);
+    }
+}
+
+TEST_F(Escape, TemplatesAskedForAtRunTimeStayInsideTheAssets) {
+    for (const std::string& name : names()) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(e.scenes().instantiate(name), eng::MissingObjectError);
+        EXPECT_EQ(e.find("Leaked"), nullptr);
+    }
+    EXPECT_NO_THROW(e.scenes().instantiate("ok/Fine")) << "the folder itself works";
+}
+
+// A short silent WAV: 8-bit mono, 8 kHz, 800 samples (0.1 s).
+std::string wav() {
+    auto u32 = [](std::uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    const std::uint32_t n = 800;
+    return "RIFF" + u32(36 + n) + "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) +
+           u32(8000) + u32(8000) + std::string("\x01\x00\x08\x00", 4) + "data" + u32(n) +
+           std::string(n, char(0x80));
+}
+
+// Pictures and sounds are named by scene and template fields; a path that is absolute or runs
+// through a link to outside is the same escape as "..".
+TEST_F(Escape, PicturesAndSoundsStayInsideTheAssets) {
+    // Any picture will do; one of the game's own.
+    fs::copy_file(fs::path(BRIMFUL_TEST_ASSETS).parent_path().parent_path() / "assets" / "sprites" /
+                      "level" / "wall.svg",
+                  assets / "ok.svg");
+    fs::copy_file(assets / "ok.svg", t.path / "outside" / "pic.svg");
+    std::ofstream(assets / "ok.wav", std::ios::binary) << wav();
+    std::ofstream(t.path / "outside" / "s.wav", std::ios::binary) << wav();
+    fs::create_directory_symlink(t.path / "outside", assets / "out");
+
+    eng::RenderService& render = eng::RenderService::install(e, eng::RenderMode::Headless);
+    eng::AudioService& audio = eng::AudioService::install(e, false);
+    EXPECT_TRUE(render.painter().loadTexture("ok.svg")->loaded());
+    EXPECT_GT(audio.clipSeconds("ok.wav"), 0.0f);
+    for (const std::string& name :
+         {(t.path / "outside" / "pic.svg").string(), std::string("out/pic.svg")}) {
+        SCOPED_TRACE(name);
+        e.log().clearEntries();
+        EXPECT_FALSE(render.painter().loadTexture(name)->loaded());
+        EXPECT_TRUE(e.log().contains("leaves the assets folder"));
+    }
+    for (const std::string& name :
+         {(t.path / "outside" / "s.wav").string(), std::string("out/s.wav")}) {
+        SCOPED_TRACE(name);
+        e.log().clearEntries();
+        EXPECT_EQ(audio.clipSeconds(name), 0.0f);
+        EXPECT_TRUE(e.log().contains("leaves the assets folder"));
+    }
+}
+
+}  // namespace
+}  // namespace reliability
