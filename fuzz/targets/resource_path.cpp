@@ -54,7 +54,10 @@ bool plainlyUnsafe(std::string_view p) {
 
 // Every step of `p` below the root, followed on disk, stays inside the root.
 void checkStaysInside(const Tree& t, const fs::path& p, std::string_view input) {
-    const std::string shown = "\"" + std::string(input) + "\" -> " + p.string();
+    std::string shown = "\"";  // appended, not concatenated: GCC 12 -O3 warns wrongly
+    shown += input;
+    shown += "\" -> ";
+    shown += p.string();
     if (!fuzz::within(t.root, p)) fuzz::broken("resource_path", "resolved outside: " + shown);
     fs::path at = t.root;
     const fs::path rest = p.lexically_relative(t.root);

@@ -248,7 +248,9 @@ TEST_F(PrefStoreTest, AKillWhileFlushingLosesNothingAcknowledged) {
             store.open(file_);
             for (int i = 1;; ++i) {
                 store.setInt("counter", i);
-                store.setInt("k" + std::to_string(i % 37), i);
+                std::string key = "k";  // appended, not concatenated: GCC 12 -O3 warns wrongly
+                key += std::to_string(i % 37);
+                store.setInt(key, i);
                 ack(fd, store.flush());
             }
         },
