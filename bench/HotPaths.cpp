@@ -36,9 +36,10 @@ void BM_SpawnParticle(benchmark::State& state) {
 BENCHMARK(BM_SpawnParticle);
 
 // One frame with the finger down and moving: the clear-path tests, one point and one segment
-// (an object with its box) added to the stroke. The stroke is restarted every 100 points.
+// (an object with its box) added to the stroke, on a scene where nothing else happens. The
+// stroke is restarted every 100 points.
 void BM_StrokeFrameAddingPointAndSegment(benchmark::State& state) {
-    Game g("standard");
+    Game g("drawing");
     glm::vec2 p(-2.5f, 0.0f);
     int points = 0;
     auto restart = [&] {

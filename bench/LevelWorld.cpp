@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 
 #include "BenchScenes.h"
 #include "platform/automation/Script.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace bench {
 
@@ -254,6 +256,38 @@ void BM_StandardLevelGameOverRaw(benchmark::State& state) {
     state.counters["gameOverRaw"] = raw > 0.0 ? game / raw : 0.0;
 }
 BENCHMARK(BM_StandardLevelGameOverRaw)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Resident memory now, in megabytes.
+double residentMb() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0.0, resident = 0.0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The standard level loaded 20 times in one engine, 300 frames each (the pour and the strokes):
+// resident memory after the first run and after the last.
+void BM_StandardLevelReloads(benchmark::State& state) {
+    double first = 0.0, last = 0.0;
+    for (auto _ : state) {
+        Game g("standard", false);
+        for (int r = 0; r < 20; ++r) {
+            g.e().scenes().loadFileNow(scenePath("standard.json"));
+            eng::Script script = eng::Script::load(scenePath("standard.jsonl"));
+            script.worldToScreen = [&g](glm::vec2 w) { return g.screen(w); };
+            for (int f = 0; f < 300; ++f) {
+                script.feed(g.e());
+                g.e().runFrame();
+            }
+            if (r == 0) first = residentMb();
+            last = residentMb();
+        }
+    }
+    state.counters["firstMb"] = first;
+    state.counters["lastMb"] = last;
+    state.counters["growthMb"] = last - first;
+}
+BENCHMARK(BM_StandardLevelReloads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

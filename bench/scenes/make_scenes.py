@@ -5,6 +5,7 @@ standard: 4 taps (540 particles), 10 strokes drawn by the script.
 drop:     4 taps pour into a walled basin; once the water has settled a long stroke is drawn
           just above it and released.
 stress:   16 taps (2160 particles), the same 10 strokes as the standard level.
+drawing:  the stroke maker alone, for the drawing benchmark.
 Run from the repository root: python3 bench/scenes/make_scenes.py
 """
 import copy
@@ -81,6 +82,13 @@ def main():
         # The long stroke, just above the settled water (surface near y = -2.3).
         {"frame": 600, "draw": [[-2.4, -1.4], [2.4, -1.4]], "speed": 8},
     ])
+    keep = {o["name"]: o for o in BASE["objects"]}
+    maker = {"name": "GameManager", "components": [
+        c for c in keep["GameManager"]["components"] if c["type"] == "LineMaker"]}
+    write_scene("drawing", {
+        "name": "drawing",
+        "comment": "Drawing alone: the camera, the stroke maker, its marker and a floor; nothing pours.",
+        "objects": [keep["Main Camera"], maker, keep["Error"], keep["Floor"]]})
 
 
 if __name__ == "__main__":
