@@ -25,8 +25,9 @@ void BM_SpawnParticle(benchmark::State& state) {
         made.push_back(&g.e().scenes().instantiate("DynamicParticle"));
         if (made.size() == 1000) {
             state.PauseTiming();
+            // Gone before the next step: a thousand drops in one spot would swamp it.
             for (eng::Object* o : made)
-                g.e().destroy(*o);
+                g.e().destroyNow(*o);
             made.clear();
             g.e().runFrame();
             state.ResumeTiming();

@@ -805,21 +805,46 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     // them apart. A resting stroke in a pile of particles would otherwise take a time-of-impact
     // solve per particle near it, several times a step. Static geometry is always swept.
     void updateSweeps(float dt) {
-        float fastest = 0.0f;  // largest motion of any body that is not swept itself
+        sweptBodies = 0;
+        // Where the continuous bodies are, and the largest motion of any other body that can
+        // reach them within the step (drops falling far below do not widen every query).
+        b2AABB reach;
+        reach.lowerBound.SetZero();
+        reach.upperBound.SetZero();
         bool anyContinuous = false;
         for (auto& bp : bodies) {
             b2Body* body = bp->body;
-            if (!body || !body->IsEnabled() || body->GetType() != b2_dynamicBody) continue;
-            if (bp->comp->continuous_) {
-                anyContinuous = true;
+            if (!bp->comp->continuous_ || !body || !body->IsEnabled() ||
+                body->GetType() != b2_dynamicBody)
                 continue;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                b2AABB box = f->GetAABB(0);
+                const float m = motionBound(*f, dt) + b2_aabbExtension;
+                box.lowerBound -= b2Vec2(m, m);
+                box.upperBound += b2Vec2(m, m);
+                if (anyContinuous)
+                    reach.Combine(box);
+                else
+                    reach = box;
+                anyContinuous = true;
             }
-            if (!body->IsAwake()) continue;
-            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
-                fastest = std::max(fastest, motionBound(*f, dt));
         }
-        sweptBodies = 0;
         if (!anyContinuous) return;
+        float fastest = 0.0f;
+        for (auto& bp : bodies) {
+            b2Body* body = bp->body;
+            if (bp->comp->continuous_ || !body || !body->IsEnabled() ||
+                body->GetType() != b2_dynamicBody || !body->IsAwake())
+                continue;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                const float m = motionBound(*f, dt);
+                if (m <= fastest) continue;
+                b2AABB box = f->GetAABB(0);
+                box.lowerBound -= b2Vec2(m, m);
+                box.upperBound += b2Vec2(m, m);
+                if (b2TestOverlap(box, reach)) fastest = m;
+            }
+        }
         for (auto& bp : bodies) {
             b2Body* body = bp->body;
             if (!bp->comp->continuous_ || !body || !body->IsEnabled() ||
