@@ -168,7 +168,30 @@ int runApp(const AppOptions& o) {
     }
 
     std::unique_ptr<eng::TimingReport> timing;
-    if (!o.timing.empty()) timing = std::make_unique<eng::TimingReport>(engine);
+    if (!o.timing.empty()) {
+        timing = std::make_unique<eng::TimingReport>(engine);
+        timing->addSampler([&engine](std::map<std::string, double>& f) {
+            // Looked up each frame: the physics service appears with the first body.
+            const auto* physics = engine.findService<eng::Physics2D>();
+            const eng::Physics2DStats s = physics ? physics->stats() : eng::Physics2DStats{};
+            f["physicsStepMs"] = s.stepMs;
+            f["physicsCollideMs"] = s.collideMs;
+            f["physicsSolveMs"] = s.solveMs;
+            f["physicsToiMs"] = s.solveToiMs;
+            f["physicsBroadphaseMs"] = s.broadphaseMs;
+            f["physicsSyncMs"] = s.syncMs;
+            f["physicsWriteBackMs"] = s.writeBackMs;
+            f["contactDeliveryMs"] = s.deliverMs;
+            f["contactEvents"] = s.contactEvents;
+            f["sweptBodies"] = s.sweptBodies;
+            f["bodies"] = s.bodyCount;
+            f["awakeBodies"] = s.awakeBodyCount;
+            f["colliders"] = s.colliderCount;
+            f["contacts"] = s.contactCount;
+            f["touchingContacts"] = s.touchingContactCount;
+            f["particles"] = static_cast<double>(engine.findAllWithTag("DynamicParticle").size());
+        });
+    }
 
     try {
         if (!startScene(engine, o.scene)) return 2;

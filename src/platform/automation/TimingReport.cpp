@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <numeric>
 
@@ -80,6 +81,23 @@ Json TimingReport::summary() const {
     for (auto& [k, v] : series_)
         extra[k] = stats(v);
     j["figures"] = std::move(extra);
+    // Frame by frame, for windows of a run (before and after an event), to 3 decimals.
+    auto rounded = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    Json perFrame = Json::object();
+    Json total = Json::array(), noRender = Json::array();
+    for (const FrameTimes& f : frames_) {
+        total.push_back(rounded(f.total));
+        noRender.push_back(rounded(f.total - f.render));
+    }
+    perFrame["frameMs"] = std::move(total);
+    perFrame["frameWithoutRenderMs"] = std::move(noRender);
+    for (auto& [k, v] : series_) {
+        Json a = Json::array();
+        for (double x : v)
+            a.push_back(rounded(x));
+        perFrame[k] = std::move(a);
+    }
+    j["perFrame"] = std::move(perFrame);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     double game = engine_.time().timePrecise() - startGameTime_;
     j["wallSeconds"] = wall;

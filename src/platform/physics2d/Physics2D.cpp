@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -300,6 +301,32 @@ ColliderRec* recOf(b2Fixture* f) {
 
 }  // namespace
 
+// Half of the thinnest dimension of a shape: how far it can be entered before its far side.
+float thinness(const b2Shape& s) {
+    if (s.GetType() != b2Shape::e_polygon) return s.m_radius;
+    const auto& p = static_cast<const b2PolygonShape&>(s);
+    float t = 1.0e9f;
+    for (int32 i = 0; i < p.m_count; ++i)
+        t = std::min(t, b2Dot(p.m_normals[i], p.m_vertices[i] - p.m_centroid));
+    return std::max(t, 0.0f) + p.m_radius;
+}
+
+// How far any point of the fixture can move in a step: linear motion plus turning about the
+// body's centre, bounded by the fixture's box.
+float motionBound(const b2Fixture& f, float dt) {
+    const b2Body& b = *f.GetBody();
+    float reach = 0.0f;
+    if (b.GetAngularVelocity() != 0.0f) {
+        const b2AABB& box = f.GetAABB(0);
+        const b2Vec2 c = b.GetWorldCenter();
+        const b2Vec2 far(
+            std::max(std::abs(box.lowerBound.x - c.x), std::abs(box.upperBound.x - c.x)),
+            std::max(std::abs(box.lowerBound.y - c.y), std::abs(box.upperBound.y - c.y)));
+        reach = std::abs(b.GetAngularVelocity()) * far.Length();
+    }
+    return (b.GetLinearVelocity().Length() + reach) * dt;
+}
+
 struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     Physics2D& self;
     Engine& engine;
@@ -314,6 +341,9 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     std::unordered_map<std::uint64_t, int> pairTouches;
     std::map<std::string, std::shared_ptr<PhysicsMaterial2D>, std::less<>> materials;
     bool refilterAll = false;
+    float syncMs = 0.0f, writeBackMs = 0.0f, deliverMs = 0.0f;
+    int contactEvents = 0;
+    int sweptBodies = 0;
 
     Impl(Physics2D& s, Engine& e) : self(s), engine(e) {
         std::fill(std::begin(masks), std::end(masks), kAllLayers);
@@ -769,6 +799,101 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         return false;
     }
 
+    // A continuous body is swept against other moving bodies only in steps where it, or a body
+    // that can reach it within the step, moves relative to the other far enough to pass half way
+    // through the thinner of the two shapes; slower than that, the discrete contacts already keep
+    // them apart. A resting stroke in a pile of particles would otherwise take a time-of-impact
+    // solve per particle near it, several times a step. Static geometry is always swept.
+    void updateSweeps(float dt) {
+        sweptBodies = 0;
+        // Where the continuous bodies are, and the largest motion of any other body that can
+        // reach them within the step (drops falling far below do not widen every query).
+        b2AABB reach;
+        reach.lowerBound.SetZero();
+        reach.upperBound.SetZero();
+        bool anyContinuous = false;
+        for (auto& bp : bodies) {
+            b2Body* body = bp->body;
+            if (!bp->comp->continuous_ || !body || !body->IsEnabled() ||
+                body->GetType() != b2_dynamicBody)
+                continue;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                b2AABB box = f->GetAABB(0);
+                const float m = motionBound(*f, dt) + b2_aabbExtension;
+                box.lowerBound -= b2Vec2(m, m);
+                box.upperBound += b2Vec2(m, m);
+                if (anyContinuous)
+                    reach.Combine(box);
+                else
+                    reach = box;
+                anyContinuous = true;
+            }
+        }
+        if (!anyContinuous) return;
+        float fastest = 0.0f;
+        for (auto& bp : bodies) {
+            b2Body* body = bp->body;
+            if (bp->comp->continuous_ || !body || !body->IsEnabled() ||
+                body->GetType() != b2_dynamicBody || !body->IsAwake())
+                continue;
+            for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+                const float m = motionBound(*f, dt);
+                if (m <= fastest) continue;
+                b2AABB box = f->GetAABB(0);
+                box.lowerBound -= b2Vec2(m, m);
+                box.upperBound += b2Vec2(m, m);
+                if (b2TestOverlap(box, reach)) fastest = m;
+            }
+        }
+        for (auto& bp : bodies) {
+            b2Body* body = bp->body;
+            if (!bp->comp->continuous_ || !body || !body->IsEnabled() ||
+                body->GetType() != b2_dynamicBody)
+                continue;
+            bool sweep = false;
+            for (const b2Fixture* f = body->GetFixtureList(); f && !sweep; f = f->GetNext())
+                sweep = needsSweep(*f, fastest, dt);
+            if (body->IsBullet() != sweep) body->SetBullet(sweep);
+            sweptBodies += sweep ? 1 : 0;
+        }
+    }
+
+    bool needsSweep(const b2Fixture& own, float fastest, float dt) {
+        if (own.IsSensor()) return false;
+        const float ownThin = thinness(*own.GetShape());
+        const float ownMotion = motionBound(own, dt);
+        // Nothing anywhere moves fast enough relative to this fixture.
+        if (ownMotion + fastest <= 0.5f * ownThin) return false;
+        struct Cb : b2QueryCallback {
+            const b2Fixture* own;
+            float ownThin, ownMotion, dt;
+            bool found = false;
+            bool ReportFixture(b2Fixture* f) override {
+                const b2Body* other = f->GetBody();
+                if (other == own->GetBody() || f->IsSensor() ||
+                    other->GetType() != b2_dynamicBody || other->IsBullet())
+                    return true;
+                const b2Body* self = own->GetBody();
+                const b2Vec2 rel = other->GetLinearVelocity() - self->GetLinearVelocity();
+                const float linear = rel.Length() * dt;
+                const float turn = motionBound(*own, dt) - self->GetLinearVelocity().Length() * dt +
+                                   motionBound(*f, dt) - other->GetLinearVelocity().Length() * dt;
+                if (linear + turn > 0.5f * (ownThin + thinness(*f->GetShape()))) found = true;
+                return !found;
+            }
+        } cb;
+        cb.own = &own;
+        cb.ownThin = ownThin;
+        cb.ownMotion = ownMotion;
+        cb.dt = dt;
+        b2AABB box = own.GetAABB(0);
+        const float grow = ownMotion + fastest + b2_aabbExtension;
+        box.lowerBound -= b2Vec2(grow, grow);
+        box.upperBound += b2Vec2(grow, grow);
+        world.QueryAABB(&cb, box);
+        return cb.found;
+    }
+
     void deliver() {
         if (events.empty()) return;
         delivering.swap(events);
@@ -865,10 +990,24 @@ void Physics2D::sync() {
 
 void Physics2D::onFixedStep(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<float, std::milli>(b - a).count();
+    };
+    const Clock::time_point t0 = Clock::now();
     impl_->syncAll();
+    impl_->updateSweeps(dt);
+    const Clock::time_point t1 = Clock::now();
     impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
+    const Clock::time_point t2 = Clock::now();
     impl_->writeBack();
+    const Clock::time_point t3 = Clock::now();
+    impl_->contactEvents = static_cast<int>(impl_->events.size());
     impl_->deliver();
+    const Clock::time_point t4 = Clock::now();
+    impl_->syncMs = ms(t0, t1);
+    impl_->writeBackMs = ms(t2, t3);
+    impl_->deliverMs = ms(t3, t4);
 }
 
 void Physics2D::onComponentDestroyed(Component& c) {
@@ -1003,6 +1142,11 @@ Physics2DStats Physics2D::stats() const {
     s.solveMs = p.solve;
     s.solveToiMs = p.solveTOI;
     s.broadphaseMs = p.broadphase;
+    s.syncMs = impl_->syncMs;
+    s.writeBackMs = impl_->writeBackMs;
+    s.deliverMs = impl_->deliverMs;
+    s.contactEvents = impl_->contactEvents;
+    s.sweptBodies = impl_->sweptBodies;
     return s;
 }
 

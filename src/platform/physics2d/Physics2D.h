@@ -65,6 +65,12 @@ struct Physics2DStats {
     float solveMs = 0.0f;
     float solveToiMs = 0.0f;
     float broadphaseMs = 0.0f;
+    // Milliseconds of the last step measured by the service around the library's step.
+    float syncMs = 0.0f;       // pending placement and collider changes applied
+    float writeBackMs = 0.0f;  // body placements written to the objects
+    float deliverMs = 0.0f;    // contact events delivered to components
+    int contactEvents = 0;     // contacts that began in the last step
+    int sweptBodies = 0;       // continuous bodies swept against moving bodies in the last step
 };
 
 class Physics2D : public Service {

@@ -159,3 +159,30 @@ INSTANTIATE_TEST_SUITE_P(
                       // Shows that the case above depends on the flag.
                       ShotCase{"DynamicWallWithoutContinuous", BodyType2D::Dynamic, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The other way round: a resting continuous wall (a stroke) and a fast body that is not
+// continuous (a drop). The wall is swept only in steps where something near it moves fast, so
+// this checks that such steps are found.
+class Body2DShotAtContinuous : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Body2DShotAtContinuous, FastBodyAgainstRestingWall) {
+    const bool continuousWall = GetParam();
+    Engine e(quietConfig());
+    Physics2D::install(e).setGravity({0, 0});
+    Object& wall = boxAt(e, "Wall", {0, 0}, {0.05f, 4.0f});
+    Body2D& wb = wall.add<Body2D>();
+    wb.setAutoMass(false);
+    wb.setMass(1000.0f);
+    wb.setContinuous(continuousWall);
+    step(e, 30);  // at rest: nothing near it moves
+    Object& drop = boxAt(e, "Drop", {-3, 0}, {0.05f, 0.5f});
+    drop.add<Body2D>().setVelocity({400.0f, 0.0f});
+    step(e, 10);
+    const bool through = pos2(drop).x > pos2(wall).x;
+    EXPECT_EQ(through, !continuousWall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Body2DShotAtContinuous, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "ContinuousWall" : "PlainWall");
+                         });
