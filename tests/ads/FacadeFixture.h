@@ -48,8 +48,8 @@ class FacadeFixture : public ::testing::Test {
     /// A facade from assets/templates/AdEmpty.json with the given settings.
     AdEmpty& makeFacade(nlohmann::json settings = nlohmann::json::object()) {
         settings["type"] = "AdEmpty";
-        nlohmann::json spec = {{"template", "AdEmpty"}, {"components", {settings}}};
-        eng::Object& o = engine.scenes().buildHeld(spec, nullptr, "test facade");
+        nlohmann::json entry = {{"template", "AdEmpty"}, {"components", {settings}}};
+        eng::Object& o = engine.scenes().buildHeld(entry, nullptr, "test facade");
         engine.activate(o);
         return *o.get<AdEmpty>();
     }

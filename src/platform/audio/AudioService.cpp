@@ -98,14 +98,14 @@ Clip loadClip(Engine& engine, const std::string& path, const AudioService::Backe
         int bytesPerFrame = (SDL_AUDIO_BITSIZE(b.format) / 8) * b.channels;
         c.seconds = float(c.chunk->alen) / float(bytesPerFrame * b.frequency);
     } else {
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len))
+        if (!SDL_LoadWAV(file.string().c_str(), &format, &buf, &len))
             return fail(std::string("cannot read: ") + SDL_GetError());
-        int bytesPerFrame = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-        c.seconds = bytesPerFrame > 0 && spec.freq > 0
-                        ? float(len) / float(bytesPerFrame * spec.freq)
+        int bytesPerFrame = (SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+        c.seconds = bytesPerFrame > 0 && format.freq > 0
+                        ? float(len) / float(bytesPerFrame * format.freq)
                         : 0.0f;
         SDL_FreeWAV(buf);
     }

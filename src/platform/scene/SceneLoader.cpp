@@ -139,9 +139,9 @@ void SceneLoader::applyPendingLoad() {
 }
 
 void SceneLoader::loadFileNow(const fs::path& file) {
-    Json spec = readSceneFile(file);
-    std::string name = spec.contains("name") && spec["name"].is_string()
-                           ? spec["name"].get<std::string>()
+    Json entry = readSceneFile(file);
+    std::string name = entry.contains("name") && entry["name"].is_string()
+                           ? entry["name"].get<std::string>()
                            : file.stem().string();
     replaceScene({name, -1, file});
 }
@@ -155,24 +155,24 @@ void SceneLoader::loadNow(int buildIndex) {
 Json SceneLoader::readSceneFile(const fs::path& file) const {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw DataError(file.string(), "", "cannot open the scene file");
-    Json spec;
+    Json entry;
     try {
-        spec = Json::parse(in);
+        entry = Json::parse(in);
     } catch (const Json::parse_error& e) {
         throw DataError(file.string(), "byte " + std::to_string(e.byte), e.what());
     } catch (const Json::out_of_range& e) {
         // A number too large for a double; the message quotes it.
         throw DataError(file.string(), "", e.what());
     }
-    if (!spec.is_object() || !spec.contains("objects") || !spec["objects"].is_array())
+    if (!entry.is_object() || !entry.contains("objects") || !entry["objects"].is_array())
         throw DataError(file.string(), "/",
                         "a scene file holds an object with an \"objects\" array");
-    return spec;
+    return entry;
 }
 
 void SceneLoader::replaceScene(const Request& r) {
     fs::path file = r.file.empty() ? sceneFile(r.index) : r.file;
-    Json spec = readSceneFile(file);
+    Json entry = readSceneFile(file);
 
     // Build the new scene with every step held back, so a bad file leaves the old scene as it is.
     std::vector<Object*> built;
@@ -180,7 +180,7 @@ void SceneLoader::replaceScene(const Request& r) {
     ctx.file = file.string();
     ctx.sceneRoots = &built;
     try {
-        for (const Json& o : spec["objects"])
+        for (const Json& o : entry["objects"])
             built.push_back(&buildObject(o, nullptr, ctx, ""));
         for (auto& fn : ctx.deferred)
             fn();
@@ -210,7 +210,7 @@ void SceneLoader::replaceScene(const Request& r) {
         engine_.services_[i]->onSceneLoaded();
 }
 
-const Json& SceneLoader::templateSpec(std::string_view name, std::string& file) {
+const Json& SceneLoader::templateEntry(std::string_view name, std::string& file) {
     if (auto it = templates_.find(name); it != templates_.end()) {
         file = it->second.first;
         return it->second.second;
@@ -242,14 +242,14 @@ const Json& SceneLoader::templateSpec(std::string_view name, std::string& file) 
     return slot.second;
 }
 
-Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
+Object& SceneLoader::buildObject(const Json& entry, Object* parent, Ctx& ctx,
                                  const std::string& parentPath) {
-    if (!spec.is_object())
+    if (!entry.is_object())
         throw DataError(ctx.file, parentPath + "/?", "an object entry must be a JSON object");
     std::string name =
-        spec.contains("name") && spec["name"].is_string() ? spec["name"].get<std::string>() : "";
+        entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>() : "";
     std::string path = parentPath + "/" + (name.empty() ? "?" : name);
-    for (auto& [k, v] : spec.items())
+    for (auto& [k, v] : entry.items())
         if (!kObjectKeys.count(k)) throw DataError(ctx.file, path, "unknown key \"" + k + "\"");
     if (ctx.depth >= kMaxNesting)
         throw DataError(ctx.file, path,
@@ -260,14 +260,14 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
         ~Level() { --depth; }
     } level(ctx.depth);
 
-    if (spec.contains("template")) {
-        if (!spec["template"].is_string())
+    if (entry.contains("template")) {
+        if (!entry["template"].is_string())
             throw DataError(ctx.file, path + " field \"template\"", "expected a template name");
         std::string tfile;
-        std::string tname = spec["template"].get<std::string>();
+        std::string tname = entry["template"].get<std::string>();
         const Json* base = nullptr;
         try {
-            base = &templateSpec(tname, tfile);
+            base = &templateEntry(tname, tfile);
         } catch (const MissingObjectError& e) {
             throw DataError(ctx.file, path + " field \"template\"", e.what());
         }
@@ -288,7 +288,7 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
         try {
             for (auto& fn : tctx.deferred)
                 fn();
-            applySpec(o, spec, ctx, path, true);
+            applyEntry(o, entry, ctx, path, true);
         } catch (...) {
             engine_.destroyNow(o);
             throw;
@@ -298,7 +298,7 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
     Object& o = engine_.createObject(name, parent, true);
     if (!ctx.templateRoot && ctx.sceneRoots == nullptr) ctx.templateRoot = &o;
     try {
-        applySpec(o, spec, ctx, path, false);
+        applyEntry(o, entry, ctx, path, false);
     } catch (...) {
         engine_.destroyNow(o);  // leave no half-built object behind
         throw;
@@ -306,8 +306,8 @@ Object& SceneLoader::buildObject(const Json& spec, Object* parent, Ctx& ctx,
     return o;
 }
 
-void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::string& path,
-                            bool merge) {
+void SceneLoader::applyEntry(Object& o, const Json& entry, Ctx& ctx, const std::string& path,
+                             bool merge) {
     LoadContext lc;
     lc.engine = &engine_;
     lc.file = ctx.file;
@@ -329,10 +329,10 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
         lc.field = key;
         return lc;
     };
-    if (spec.contains("name")) Codec<std::string>::load(o.name_, spec["name"], field("name"));
-    if (spec.contains("tag")) Codec<std::string>::load(o.tag_, spec["tag"], field("tag"));
-    if (spec.contains("layer")) {
-        const Json& l = spec["layer"];
+    if (entry.contains("name")) Codec<std::string>::load(o.name_, entry["name"], field("name"));
+    if (entry.contains("tag")) Codec<std::string>::load(o.tag_, entry["tag"], field("tag"));
+    if (entry.contains("layer")) {
+        const Json& l = entry["layer"];
         const auto count = static_cast<std::int64_t>(engine_.project().layers.size());
         std::int64_t idx = -1;
         if (l.is_string())
@@ -345,14 +345,15 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
         if (idx < 0 || idx >= count) field("layer").fail("unknown layer " + shown(l));
         o.layer_ = static_cast<int>(idx);
     }
-    if (spec.contains("active")) Codec<bool>::load(o.activeSelf_, spec["active"], field("active"));
-    if (spec.contains("position")) {
+    if (entry.contains("active"))
+        Codec<bool>::load(o.activeSelf_, entry["active"], field("active"));
+    if (entry.contains("position")) {
         glm::vec3 p = o.localPosition();
-        Codec<glm::vec3>::load(p, spec["position"], field("position"));
+        Codec<glm::vec3>::load(p, entry["position"], field("position"));
         o.setLocalPosition(p);
     }
-    if (spec.contains("rotation")) {
-        const Json& r = spec["rotation"];
+    if (entry.contains("rotation")) {
+        const Json& r = entry["rotation"];
         if (r.is_number()) {
             float z = 0;
             Codec<float>::load(z, r, field("rotation"));
@@ -363,8 +364,8 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
             o.setLocalEulerAngles(e);
         }
     }
-    if (spec.contains("scale")) {
-        const Json& s = spec["scale"];
+    if (entry.contains("scale")) {
+        const Json& s = entry["scale"];
         if (s.is_number()) {
             float k = 1;
             Codec<float>::load(k, s, field("scale"));
@@ -375,15 +376,15 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
             o.setLocalScale(k);
         }
     }
-    if (spec.contains("persistent")) {
+    if (entry.contains("persistent")) {
         bool p = false;
-        Codec<bool>::load(p, spec["persistent"], field("persistent"));
+        Codec<bool>::load(p, entry["persistent"], field("persistent"));
         if (p && !o.parent()) o.persistent_ = true;
     }
     lc.field.clear();
 
-    if (spec.contains("components")) {
-        const Json& comps = spec["components"];
+    if (entry.contains("components")) {
+        const Json& comps = entry["components"];
         if (!comps.is_array()) field("components").fail("expected an array of components");
         for (std::size_t i = 0; i < comps.size(); ++i) {
             const Json& cs = comps[i];
@@ -421,32 +422,32 @@ void SceneLoader::applySpec(Object& o, const Json& spec, Ctx& ctx, const std::st
             lc.field.clear();
         }
     }
-    if (spec.contains("children")) {
-        const Json& kids = spec["children"];
+    if (entry.contains("children")) {
+        const Json& kids = entry["children"];
         if (!kids.is_array()) field("children").fail("expected an array of objects");
         for (const Json& k : kids)
             buildObject(k, &o, ctx, path);
     }
-    if (spec.contains("override")) {
-        const Json& ov = spec["override"];
+    if (entry.contains("override")) {
+        const Json& ov = entry["override"];
         if (!ov.is_object()) field("override").fail("expected an object of child paths");
-        for (auto& [childPath, childSpec] : ov.items()) {
+        for (auto& [childPath, childEntry] : ov.items()) {
             Object* target = o.findChild(childPath);
             if (!target) field("override").fail("no child \"" + childPath + "\" in the template");
-            if (!childSpec.is_object())
+            if (!childEntry.is_object())
                 field("override").fail("expected an object for \"" + childPath + "\"");
-            for (auto& [k, v] : childSpec.items())
+            for (auto& [k, v] : childEntry.items())
                 if (k == "template" || k == "override" || !kObjectKeys.count(k))
                     field("override").fail("key \"" + k + "\" cannot be overridden");
-            applySpec(*target, childSpec, ctx, path + "/" + childPath, true);
+            applyEntry(*target, childEntry, ctx, path + "/" + childPath, true);
         }
     }
 }
 
-Object& SceneLoader::buildHeld(const Json& spec, Object* parent, const std::string& file) {
+Object& SceneLoader::buildHeld(const Json& entry, Object* parent, const std::string& file) {
     Ctx ctx;
     ctx.file = file;
-    Object& o = buildObject(spec, parent, ctx, parent ? parent->path() : "");
+    Object& o = buildObject(entry, parent, ctx, parent ? parent->path() : "");
     ctx.templateRoot = &o;
     try {
         for (auto& fn : ctx.deferred)
@@ -462,8 +463,8 @@ Object& SceneLoader::instantiate(std::string_view templatePath, Object* parent,
                                  std::optional<glm::vec3> position,
                                  std::optional<glm::quat> rotation) {
     std::string file;
-    const Json& spec = templateSpec(templatePath, file);
-    Object& o = buildHeld(spec, parent, file);
+    const Json& entry = templateEntry(templatePath, file);
+    Object& o = buildHeld(entry, parent, file);
     if (position) o.setPosition(*position);
     if (rotation) o.setRotation(*rotation);
     engine_.activate(o);
@@ -471,15 +472,15 @@ Object& SceneLoader::instantiate(std::string_view templatePath, Object* parent,
 }
 
 Json SceneLoader::describe(const Object& o) const {
-    Json spec;
-    spec["name"] = o.name();
-    spec["tag"] = o.tag();
-    spec["layer"] = o.layer();
-    spec["active"] = o.activeSelf();
+    Json entry;
+    entry["name"] = o.name();
+    entry["tag"] = o.tag();
+    entry["layer"] = o.layer();
+    entry["active"] = o.activeSelf();
     glm::vec3 p = o.localPosition(), e = o.localEulerAngles(), s = o.localScale();
-    spec["position"] = {p.x, p.y, p.z};
-    spec["rotation"] = {e.x, e.y, e.z};
-    spec["scale"] = {s.x, s.y, s.z};
+    entry["position"] = {p.x, p.y, p.z};
+    entry["rotation"] = {e.x, e.y, e.z};
+    entry["scale"] = {s.x, s.y, s.z};
     Json comps = Json::array();
     for (auto& c : o.components()) {
         if (c->destroyed() || !c->type() || !c->type()->make) continue;
@@ -490,12 +491,12 @@ Json SceneLoader::describe(const Object& o) const {
         cs["enabled"] = c->enabled();
         comps.push_back(std::move(cs));
     }
-    spec["components"] = std::move(comps);
+    entry["components"] = std::move(comps);
     Json kids = Json::array();
     for (Object* k : o.children())
         if (!k->destroyRequested()) kids.push_back(describe(*k));
-    spec["children"] = std::move(kids);
-    return spec;
+    entry["children"] = std::move(kids);
+    return entry;
 }
 
 Object& SceneLoader::clone(const Object& original, Object* parent) {

@@ -57,9 +57,9 @@ class SceneLoader {
     /// Copies a live object with its registered fields and children.
     Object& clone(const Object& original, Object* parent = nullptr);
 
-    /// Builds an object tree from a spec without running any step; `file` names it in errors.
-    Object& buildHeld(const nlohmann::json& spec, Object* parent, const std::string& file);
-    /// A spec of a live object (the inverse of buildHeld, for registered fields).
+    /// Builds an object tree from an entry without running any step; `file` names it in errors.
+    Object& buildHeld(const nlohmann::json& entry, Object* parent, const std::string& file);
+    /// An entry of a live object (the inverse of buildHeld, for registered fields).
     nlohmann::json describe(const Object& o) const;
 
   private:
@@ -70,11 +70,11 @@ class SceneLoader {
         std::filesystem::path file;  // set for a fixture outside the build list
         bool startsRun = false;      // the scene asked for on the command line: frame 0 begins
     };
-    Object& buildObject(const nlohmann::json& spec, Object* parent, Ctx& ctx,
+    Object& buildObject(const nlohmann::json& entry, Object* parent, Ctx& ctx,
                         const std::string& parentPath);
-    void applySpec(Object& o, const nlohmann::json& spec, Ctx& ctx, const std::string& path,
-                   bool mergeComponents);
-    const nlohmann::json& templateSpec(std::string_view name, std::string& file);
+    void applyEntry(Object& o, const nlohmann::json& entry, Ctx& ctx, const std::string& path,
+                    bool mergeComponents);
+    const nlohmann::json& templateEntry(std::string_view name, std::string& file);
     nlohmann::json readSceneFile(const std::filesystem::path& file) const;
     void replaceScene(const Request& r);
     std::filesystem::path sceneFile(int index) const;

@@ -170,13 +170,13 @@ TEST_F(UiEventsScene, ClickabilityGatesClicksAndTints) {
 
 TEST(UiSelectableLook, UnclickableTintGoesToTheTargetGraphicOnly) {
     auto e = test::makeUiEngine();
-    nlohmann::json spec = {
+    nlohmann::json entry = {
         {"name", "Button"},
         {"components",
          {{{"type", "UiImage"}},
           {{"type", "UiButton"}, {"clickable", false}, {"targetGraphic", "/Button/Icon"}}}},
         {"children", {{{"name", "Icon"}, {"components", {{{"type", "UiImage"}}}}}}}};
-    Object& o = e->scenes().buildHeld(spec, nullptr, "inline.json");
+    Object& o = e->scenes().buildHeld(entry, nullptr, "inline.json");
     e->activate(o);
     auto& button = *o.get<UiButton>();
     EXPECT_EQ(o.get<UiImage>()->tint(), Color::white());
@@ -270,12 +270,12 @@ TEST_P(UiBadBindings, NameTheFileAndTheField) {
     e->registry().add<ClickTarget>("ClickTarget").method("hit", &ClickTarget::hit);
     e->createObject("Receiver").add<ClickTarget>();
     e->createObject("Panel");
-    nlohmann::json spec = {
+    nlohmann::json entry = {
         {"name", "Button"},
         {"components",
          {{{"type", "UiButton"}, {"bindings", nlohmann::json::array({GetParam().binding})}}}}};
     try {
-        e->scenes().buildHeld(spec, nullptr, "menu.json");
+        e->scenes().buildHeld(entry, nullptr, "menu.json");
         FAIL() << "expected a data error";
     } catch (const DataError& err) {
         std::string what = err.what();

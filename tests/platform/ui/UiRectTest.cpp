@@ -111,7 +111,7 @@ TEST_P(UiRectLayout, RectFromAnchorsOffsetsAndPivot) {
         rect["anchoredPosition"] = vec(c.a);
         rect["size"] = vec(c.b);
     }
-    nlohmann::json spec = {
+    nlohmann::json entry = {
         {"name", "Canvas"},
         {"components", {{{"type", "UiCanvas"}}, {{"type", "UiRect"}}}},
         {"children", {{{"name", "FromFile"}, {"components", {rect}}}, {{"name", "FromCode"}}}}};
@@ -119,7 +119,7 @@ TEST_P(UiRectLayout, RectFromAnchorsOffsetsAndPivot) {
     for (int scale : {1, 2}) {
         SCOPED_TRACE(scale == 1 ? "screen 1080x1920" : "screen 540x960");
         auto e = makeUiEngine(1080 / scale, 1920 / scale);
-        Object& canvas = e->scenes().buildHeld(spec, nullptr, "inline.json");
+        Object& canvas = e->scenes().buildHeld(entry, nullptr, "inline.json");
         e->activate(canvas);
         UiRect& code = canvas.findChild("FromCode")->add<UiRect>();
         code.setPivot(c.pivot);
