@@ -329,7 +329,14 @@ void SceneLoader::applyEntry(Object& o, const Json& entry, Ctx& ctx, const std::
         lc.field = key;
         return lc;
     };
-    if (entry.contains("name")) Codec<std::string>::load(o.name_, entry["name"], field("name"));
+    if (entry.contains("name")) {
+        std::string name;
+        Codec<std::string>::load(name, entry["name"], field("name"));
+        // Paths separate names with '/', so a name holding one could never be found by path.
+        if (name.find('/') != std::string::npos)
+            field("name").fail("an object name cannot contain '/'");
+        o.name_ = std::move(name);
+    }
     if (entry.contains("tag")) Codec<std::string>::load(o.tag_, entry["tag"], field("tag"));
     if (entry.contains("layer")) {
         const Json& l = entry["layer"];

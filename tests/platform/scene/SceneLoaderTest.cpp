@@ -88,6 +88,8 @@ TEST_F(SceneFixture, BadFilesNameFileObjectAndFieldAndKeepTheOldScene) {
         const char* expect;
     };
     const Case cases[] = {
+        {R"({"objects":[{"name":"A","children":[{"name":"B/C"}]}]})",
+         "/A/B/C field \"name\": an object name cannot contain '/'"},
         {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":"x"}]}]})",
          "/A field \"Probe.count\""},
         {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Nope"}]}]}]})",
