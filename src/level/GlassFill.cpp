@@ -6,6 +6,7 @@
 
 #include "ads/AdEmpty.h"
 #include "level/GamePlayManager.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/physics2d/Physics2D.h"
@@ -54,7 +55,10 @@ void GlassFill::onTriggerEnter(eng::Collider2D& other) {
     canContinue = false;
     if (eng::Camera* camera = eng::Camera::main(engine()))
         for (eng::Object* child : camera->object().children())
-            if (auto* effect = child->get<eng::CelebrationEffect>()) effect->play();
+            if (auto* effect = child->get<eng::CelebrationEffect>()) {
+                effect->play();
+                if (auto* chime = child->get<eng::AudioSource>()) chime->play();
+            }
 }
 
 void GlassFill::nextScene() {

@@ -1,4 +1,5 @@
 #include "platform/ui/UiButton.h"
+#include "platform/audio/AudioService.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
@@ -23,6 +24,14 @@ void UiButton::runBinding(const UiClickBinding& b) {
 }
 
 void UiButton::invokeClick() {
+    std::string sound = clickSound;
+    if (sound.empty()) {
+        const auto& raw = engine().project().raw;
+        if (raw.contains("ui") && raw["ui"].is_object() && raw["ui"].contains("clickSound") &&
+            raw["ui"]["clickSound"].is_string())
+            sound = raw["ui"]["clickSound"].get<std::string>();
+    }
+    if (!sound.empty()) AudioService::ensure(engine()).play(sound, false, 1.0f);
     // Copies: a listener may add or remove listeners, or replace the bindings.
     auto bindings = this->bindings;
     auto listeners = listeners_;

@@ -32,6 +32,8 @@ struct Codec<std::vector<UiClickBinding>> {
 class UiButton : public UiSelectable {
   public:
     std::vector<UiClickBinding> bindings;
+    /// Played at each click; empty: the project's "ui.clickSound" from assets/project.json.
+    std::string clickSound;
 
     /// Listeners run after the scene bindings, in the order they were added.
     void addClickListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }

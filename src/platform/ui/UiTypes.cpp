@@ -179,6 +179,7 @@ void registerUiTypes(Registry& r) {
     r.add<UiButton>("UiButton")
         .inherits<UiSelectable>()
         .field("bindings", &UiButton::bindings)
+        .field("clickSound", &UiButton::clickSound)
         .method("invokeClick", &UiButton::invokeClick);
     r.add<UiToggleGroup>("UiToggleGroup")
         .field("allowSwitchOff", &UiToggleGroup::allowSwitchOff)
