@@ -35,8 +35,11 @@ void RenderService::present() {
     Time& t = engine_.time();
     backend_->setVSync(t.vSyncCount() > 0);
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    if (backend_->isWindow() && t.vSyncCount() == 0 && t.targetFrameRate() > 0 && lastPresent_) {
-        const double due = double(lastPresent_) + double(freq) / t.targetFrameRate();
+    // The target frame rate is kept whether or not vertical sync is asked for: a driver may
+    // ignore the request (a virtual display does), and then frames would run unpaced.
+    const int fps = t.targetFrameRate() > 0 ? t.targetFrameRate() : (t.vSyncCount() > 0 ? 0 : 240);
+    if (backend_->isWindow() && fps > 0 && lastPresent_) {
+        const double due = double(lastPresent_) + double(freq) / fps;
         double now = double(SDL_GetPerformanceCounter());
         if (now < due) SDL_Delay(Uint32((due - now) * 1000.0 / double(freq)));
     }
