@@ -65,8 +65,15 @@ std::map<pid_t, std::pair<pid_t, unsigned long long>> processTable() {
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(it->path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Plain reads: a process that ends while we look makes the read fail with ESRCH, which
+        // a stream would throw from here (in a destructor, that ends the game).
+        std::string stat;
+        int fd = ::open((it->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buf[1024];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            stat.append(buf, std::size_t(n));
+        ::close(fd);
         // The command name is in parentheses and may hold spaces; fields follow the last ')'.
         const std::size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
@@ -75,13 +82,13 @@ std::map<pid_t, std::pair<pid_t, unsigned long long>> processTable() {
         pid_t parent = 0;
         unsigned long long started = 0;
         for (int i = 3; rest >> field; ++i) {  // field 3 is the state
-            if (i == 4) parent = static_cast<pid_t>(std::stol(field));
+            if (i == 4) parent = static_cast<pid_t>(std::strtol(field.c_str(), nullptr, 10));
             if (i == 22) {
-                started = std::stoull(field);
+                started = std::strtoull(field.c_str(), nullptr, 10);
                 break;
             }
         }
-        table[static_cast<pid_t>(std::stol(name))] = {parent, started};
+        table[static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10))] = {parent, started};
     }
     return table;
 }
