@@ -108,13 +108,22 @@ TEST(HostBridge, FailuresOfEveryKindComeBackAsOutcomesNeverAsExceptions) {
     EXPECT_EQ(bridge.readStaticText("platformName").value, "OPPO");
 }
 
-TEST(HostBridge, MessagesReachOnlyRegisteredReceiversOfExistingObjects) {
-    eng::Engine e(quietConfig());
-    registerMailbox(e.registry());
-    auto& box = e.createObject("Box").add<Mailbox>();
-    auto owned = std::make_unique<test::RecordingHost>();
-    test::RecordingHost* host = owned.get();
-    eng::HostBridge::install(e, std::move(owned), eng::RunningPlatform::Android);
+// An engine with a "Box" mailbox and a recording host whose outbox the tests fill.
+struct MailboxFixture : ::testing::Test {
+    eng::Engine e{quietConfig()};
+    Mailbox* mailbox = nullptr;
+    test::RecordingHost* host = nullptr;
+    void SetUp() override {
+        registerMailbox(e.registry());
+        mailbox = &e.createObject("Box").add<Mailbox>();
+        auto owned = std::make_unique<test::RecordingHost>();
+        host = owned.get();
+        eng::HostBridge::install(e, std::move(owned), eng::RunningPlatform::Android);
+    }
+};
+
+TEST_F(MailboxFixture, MessagesReachOnlyRegisteredReceiversOfExistingObjects) {
+    Mailbox& box = *mailbox;
 
     host->outbox = {{"Box", "Take", "Reward"},
                     {"Box", "Ping", "ignored"},
@@ -131,13 +140,8 @@ TEST(HostBridge, MessagesReachOnlyRegisteredReceiversOfExistingObjects) {
     EXPECT_EQ(dropped, 5);
 }
 
-TEST(HostBridge, TakesABoundedNumberOfMessagesPerFrame) {
-    eng::Engine e(quietConfig());
-    registerMailbox(e.registry());
-    auto& box = e.createObject("Box").add<Mailbox>();
-    auto owned = std::make_unique<test::RecordingHost>();
-    test::RecordingHost* host = owned.get();
-    eng::HostBridge::install(e, std::move(owned), eng::RunningPlatform::Android);
+TEST_F(MailboxFixture, TakesABoundedNumberOfMessagesPerFrame) {
+    Mailbox& box = *mailbox;
     for (int i = 0; i < 70; ++i)
         host->outbox.push_back({"Box", "Ping", ""});
     const std::size_t perFrame = eng::HostBridge::kMaxMessagesPerFrame;
