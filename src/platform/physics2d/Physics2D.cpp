@@ -302,6 +302,8 @@ ColliderRec* recOf(b2Fixture* f) {
 }  // namespace
 
 // Half of the thinnest dimension of a shape: how far it can be entered before its far side.
+constexpr float kSweepShare = 0.5f;
+
 float thinness(const b2Shape& s) {
     if (s.GetType() != b2Shape::e_polygon) return s.m_radius;
     const auto& p = static_cast<const b2PolygonShape&>(s);
@@ -327,6 +329,17 @@ float motionBound(const b2Fixture& f, float dt) {
     return (b.GetLinearVelocity().Length() + reach) * dt;
 }
 
+// A bound on how far the fixtures can move relative to each other in a step: their relative
+// linear motion plus what each one's turning adds.
+float relativeMotion(const b2Fixture& a, const b2Fixture& b, float dt) {
+    const b2Body& ba = *a.GetBody();
+    const b2Body& bb = *b.GetBody();
+    const float linear = (bb.GetLinearVelocity() - ba.GetLinearVelocity()).Length() * dt;
+    const float turn = motionBound(a, dt) - ba.GetLinearVelocity().Length() * dt +
+                       motionBound(b, dt) - bb.GetLinearVelocity().Length() * dt;
+    return linear + turn;
+}
+
 struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     Physics2D& self;
     Engine& engine;
@@ -338,6 +351,8 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<ColliderRec*> pendingList;
     std::vector<ContactEvent> events, delivering;
+    std::vector<b2Contact*> toiMuted;
+    float stepDt = 1.0f / 60.0f;
     std::unordered_map<std::uint64_t, int> pairTouches;
     std::map<std::string, std::shared_ptr<PhysicsMaterial2D>, std::less<>> materials;
     bool refilterAll = false;
@@ -472,6 +487,25 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         ev.velA = toGlm(contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(at));
         ev.velB = toGlm(contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(at));
         events.push_back(std::move(ev));
+    }
+
+    // A touching pair the solver has just left moving slowly relative to each other cannot pass
+    // through one another in the rest of the step, so the time-of-impact pass may skip it. Without
+    // this, a pile resting on a continuous body (or on static ground) sets off a sub-step per
+    // pressed-in contact every step. Muted pairs are re-enabled as soon as the step returns.
+    void PostSolve(b2Contact* contact, const b2ContactImpulse*) override {
+        const b2Fixture* fa = contact->GetFixtureA();
+        const b2Fixture* fb = contact->GetFixtureB();
+        const b2Body* ba = fa->GetBody();
+        const b2Body* bb = fb->GetBody();
+        const bool sweptA = ba->IsBullet() || ba->GetType() != b2_dynamicBody;
+        const bool sweptB = bb->IsBullet() || bb->GetType() != b2_dynamicBody;
+        if ((!sweptA && !sweptB) || !contact->IsEnabled()) return;
+        if (relativeMotion(*fa, *fb, stepDt) >
+            kSweepShare * (thinness(*fa->GetShape()) + thinness(*fb->GetShape())))
+            return;
+        contact->SetEnabled(false);
+        toiMuted.push_back(contact);
     }
 
     void EndContact(b2Contact* contact) override {
@@ -863,28 +897,24 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
         const float ownThin = thinness(*own.GetShape());
         const float ownMotion = motionBound(own, dt);
         // Nothing anywhere moves fast enough relative to this fixture.
-        if (ownMotion + fastest <= 0.5f * ownThin) return false;
+        if (ownMotion + fastest <= kSweepShare * ownThin) return false;
         struct Cb : b2QueryCallback {
             const b2Fixture* own;
-            float ownThin, ownMotion, dt;
+            float ownThin, dt;
             bool found = false;
             bool ReportFixture(b2Fixture* f) override {
                 const b2Body* other = f->GetBody();
                 if (other == own->GetBody() || f->IsSensor() ||
                     other->GetType() != b2_dynamicBody || other->IsBullet())
                     return true;
-                const b2Body* self = own->GetBody();
-                const b2Vec2 rel = other->GetLinearVelocity() - self->GetLinearVelocity();
-                const float linear = rel.Length() * dt;
-                const float turn = motionBound(*own, dt) - self->GetLinearVelocity().Length() * dt +
-                                   motionBound(*f, dt) - other->GetLinearVelocity().Length() * dt;
-                if (linear + turn > 0.5f * (ownThin + thinness(*f->GetShape()))) found = true;
+                if (relativeMotion(*own, *f, dt) >
+                    kSweepShare * (ownThin + thinness(*f->GetShape())))
+                    found = true;
                 return !found;
             }
         } cb;
         cb.own = &own;
         cb.ownThin = ownThin;
-        cb.ownMotion = ownMotion;
         cb.dt = dt;
         b2AABB box = own.GetAABB(0);
         const float grow = ownMotion + fastest + b2_aabbExtension;
@@ -998,7 +1028,11 @@ void Physics2D::onFixedStep(float dt) {
     impl_->syncAll();
     impl_->updateSweeps(dt);
     const Clock::time_point t1 = Clock::now();
+    impl_->stepDt = dt;
     impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
+    for (b2Contact* c : impl_->toiMuted)
+        c->SetEnabled(true);
+    impl_->toiMuted.clear();
     const Clock::time_point t2 = Clock::now();
     impl_->writeBack();
     const Clock::time_point t3 = Clock::now();

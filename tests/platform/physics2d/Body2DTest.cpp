@@ -186,3 +186,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, Body2DShotAtContinuous, ::testing::Values(true, 
                          [](const auto& info) {
                              return std::string(info.param ? "ContinuousWall" : "PlainWall");
                          });
+
+// Pairs resting on a swept surface are left out of the time-of-impact pass; a fast drop
+// arriving at the loaded surface, beside the pile or straight into it, must still be stopped,
+// and the resting drops must stay on top.
+class Body2DShotAtLoadedLedge : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Body2DShotAtLoadedLedge, FastDropsStopOnALedgeCarryingAPile) {
+    const bool staticLedge = GetParam();
+    Engine e(quietConfig());
+    Object& ledge = boxAt(e, "Ledge", {0, 0}, {6.0f, 0.1f});
+    Body2D& lb = ledge.add<Body2D>();
+    if (staticLedge) {
+        lb.setBodyType(BodyType2D::Static);
+    } else {
+        lb.setAutoMass(false);
+        lb.setMass(1000.0f);
+        lb.setGravityScale(0.0f);
+        lb.setContinuous(true);
+    }
+    std::vector<Object*> drops;
+    for (int i = 0; i < 12; ++i)
+        drops.push_back(&ballAt(
+            e, "Resting", {-2.0f + 0.17f * float(i % 6), 0.15f + 0.17f * float(i / 6)}, 0.08f));
+    step(e, 120);
+    for (glm::vec2 from : {glm::vec2(1.5f, 3.0f), glm::vec2(-1.6f, 3.0f)}) {
+        Object& fast = ballAt(e, "Fast", from, 0.08f);
+        fast.get<Body2D>()->setVelocity({0.0f, -300.0f});
+        drops.push_back(&fast);
+    }
+    step(e, 20);
+    for (Object* d : drops)
+        EXPECT_GT(pos2(*d).y, pos2(ledge).y) << d->name() << " at x " << pos2(*d).x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Body2DShotAtLoadedLedge, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "StaticLedge" : "ContinuousLedge");
+                         });
