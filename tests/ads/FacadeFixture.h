@@ -12,6 +12,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
+#include "support/QuietEngine.h"
 
 namespace test {
 
@@ -20,11 +21,7 @@ class FacadeFixture : public ::testing::Test {
     std::filesystem::path prefsFile =
         std::filesystem::path(::testing::TempDir()) /
         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
-    eng::Engine engine{[] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }()};
+    eng::Engine engine{quietConfig()};
     eng::Preferences* prefs = nullptr;
     RecordingHost* host = nullptr;
 

@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 #include "progress/HintManager.h"
+#include "support/QuietEngine.h"
 
 namespace flow_test {
 
@@ -30,10 +31,7 @@ class GameRun {
         std::filesystem::remove(prefsFile);
         // Statics outlive an engine: start every run as a fresh process would.
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        eng::EngineConfig c;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine({.types = registerGameTypes});
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
         auto recording = std::make_unique<test::RecordingHost>(&engine->log());
         host = recording.get();

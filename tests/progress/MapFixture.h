@@ -19,6 +19,7 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
 #include "progress/LevelCounter.h"
+#include "support/QuietEngine.h"
 
 namespace map_test {
 
@@ -41,12 +42,11 @@ class MapFixture : public ::testing::Test {
     }
 
     /// A new engine on the same store, as a new run of the game.
-    void restart(eng::EngineConfig c = {}) {
+    void restart(test::QuietOptions o = {}) {
         engine.reset();
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        o.types = registerGameTypes;
+        engine = test::quietEngine(o);
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
     }
 

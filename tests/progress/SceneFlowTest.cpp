@@ -16,6 +16,7 @@
 #include "progress/ButtonManager.h"
 #include "progress/CameraController.h"
 #include "progress/HintManager.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -38,13 +39,8 @@ struct Flow {
                      ".prefs");
         fs::remove(prefsFile);
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        eng::EngineConfig c;
-        c.echoLog = false;
-        c.screen.width = w;
-        c.screen.height = h;
-        if (!assets.empty()) c.assetsDir = assets;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine(
+            {.assetsDir = assets, .width = w, .height = h, .types = registerGameTypes});
         engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
         auto rec = std::make_unique<test::RecordingHost>();
         host = rec.get();
