@@ -18,6 +18,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "progress/HintManager.h"
 #include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace flow_test {
 
@@ -25,9 +26,7 @@ class GameRun {
   public:
     /// Boots and runs until `scene` (a build index) has loaded and started.
     explicit GameRun(int scene, const std::string& tag = "run") {
-        prefsFile = std::filesystem::path(::testing::TempDir()) /
-                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                     "." + tag + ".prefs");
+        prefsFile = test::testFile("." + tag + ".prefs");
         std::filesystem::remove(prefsFile);
         // Statics outlive an engine: start every run as a fresh process would.
         AdEmpty::platform = AdEmpty::platformName::VIVO;

@@ -20,15 +20,13 @@
 #include "platform/ui/UiLabel.h"
 #include "progress/LevelCounter.h"
 #include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace map_test {
 
 class MapFixture : public ::testing::Test {
   protected:
-    std::filesystem::path prefsFile =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".map.prefs");
+    std::filesystem::path prefsFile = test::testFile(".map.prefs");
     std::unique_ptr<eng::Engine> engine;
     eng::Preferences* prefs = nullptr;
 

@@ -7,13 +7,12 @@
 #include "platform/prefs/Preferences.h"
 #include "progress/PrefKeys.h"
 #include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace {
 
 struct PrefFixture : ::testing::Test {
-    std::filesystem::path file =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
+    std::filesystem::path file = test::testFile(".prefs");
     eng::Engine engine{test::quietConfig()};
     eng::Preferences* prefs = nullptr;
 

@@ -17,6 +17,7 @@
 #include "progress/CameraController.h"
 #include "progress/HintManager.h"
 #include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ struct Flow {
     HintManager* hints = nullptr;
 
     explicit Flow(int w = 540, int h = 960, fs::path assets = {}) {
-        prefsFile = fs::path(::testing::TempDir()) /
-                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                     ".prefs");
+        prefsFile = test::testFile(".prefs");
         fs::remove(prefsFile);
         AdEmpty::platform = AdEmpty::platformName::VIVO;
         engine = test::quietEngine(
