@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "ads/FacadeFixture.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -51,11 +52,7 @@ TEST_F(Facade, TheStoreIsReadFromPlatformNameAndStaysVivoForAnythingElse) {
     };
     for (auto& [store, expected] : rows) {
         SCOPED_TRACE(store);
-        eng::Engine e([] {
-            eng::EngineConfig c;
-            c.echoLog = false;
-            return c;
-        }());
+        eng::Engine e(test::quietConfig());
         registerAdEmpty(e.registry());
         auto host = std::make_unique<test::RecordingHost>();
         if (*store) host->texts["platformName"] = store;  // "" stands for an absent field
@@ -188,11 +185,7 @@ TEST_F(Facade, InTheEditorOrWithRealRewardsOnATextShowsTheDialog) {
                   Row{eng::RunningPlatform::EditorWindows, false},
                   Row{eng::RunningPlatform::Android, true}}) {
         SCOPED_TRACE(eng::runningPlatformName(r.platform));
-        eng::Engine e([] {
-            eng::EngineConfig c;
-            c.echoLog = false;
-            return c;
-        }());
+        eng::Engine e(test::quietConfig());
         registerAdEmpty(e.registry());
         auto owned = std::make_unique<test::RecordingHost>();
         test::RecordingHost* h = owned.get();
@@ -250,11 +243,7 @@ TEST_F(Facade, AFailedRewardCallEndsThePauseAndRunsTheEndListWithoutReward) {
     // No activity at all, and a host that lacks the method.
     for (bool lacking : {false, true}) {
         SCOPED_TRACE(lacking ? "host lacks ADShowReward" : "no activity");
-        eng::Engine e([] {
-            eng::EngineConfig c;
-            c.echoLog = false;
-            return c;
-        }());
+        eng::Engine e(test::quietConfig());
         registerAdEmpty(e.registry());
         std::unique_ptr<test::RecordingHost> h;
         if (lacking) {
@@ -401,10 +390,7 @@ TEST(FacadeScenes, TheLoopDialogWaitsOutTheBootSceneAndTheFacadeSurvivesLoads) {
     std::ofstream(assets / "scenes" / "Boot.json") << nlohmann::json{{"objects", {facade}}};
     std::ofstream(assets / "scenes" / "MainMenu.json") << R"({"objects":[{"name":"Menu"}]})";
 
-    eng::EngineConfig c;
-    c.echoLog = false;
-    c.assetsDir = assets;
-    eng::Engine e(c);
+    eng::Engine e(test::quietConfig({.assetsDir = assets}));
     registerAdEmpty(e.registry());
     auto owned = std::make_unique<test::RecordingHost>();
     test::RecordingHost* host = owned.get();

@@ -12,19 +12,15 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
+#include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace test {
 
 class FacadeFixture : public ::testing::Test {
   protected:
-    std::filesystem::path prefsFile =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
-    eng::Engine engine{[] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }()};
+    std::filesystem::path prefsFile = testFile(".prefs");
+    eng::Engine engine{quietConfig()};
     eng::Preferences* prefs = nullptr;
     RecordingHost* host = nullptr;
 

@@ -9,6 +9,7 @@
 #include "ads/AdEmpty.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ void expectInOrder(const std::vector<Json>& trace, const std::vector<Json>& want
 
 void runRewardRequest(eng::HostConfig config, const std::string& traceName, bool grants) {
     auto traceFile = std::filesystem::path(::testing::TempDir()) / traceName;
-    eng::EngineConfig ec;
-    ec.echoLog = false;
-    eng::Engine engine(ec);
+    eng::Engine engine(test::quietConfig());
     ASSERT_TRUE(engine.trace().open(traceFile.string()));
     registerAdEmpty(engine.registry());
     eng::HostBridge::install(engine, config);

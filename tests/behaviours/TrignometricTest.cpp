@@ -10,16 +10,12 @@
 #include "behaviours/TrignometricTanMovement.h"
 #include "game/GameTypes.h"
 #include "platform/core/Engine.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
 struct Fixture {
-    Fixture() {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
-    }
+    Fixture() { engine = test::quietEngine({.types = registerGameTypes}); }
     eng::Object& object(glm::vec3 pos = {1, 2, 3}) {
         eng::Object& o = engine->createObject("Swinger");
         o.setLocalPosition(pos);

@@ -13,6 +13,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ struct EngineFixture : ::testing::Test {
     fs::path assets = dir.path() / "assets";
     eng::Engine& engine() {
         if (!engine_) {
-            eng::EngineConfig c;
-            c.assetsDir = assets;
-            c.dataDir = dir.path() / "data";
-            c.echoLog = false;
-            engine_ = std::make_unique<eng::Engine>(c);
+            engine_ = test::quietEngine({.assetsDir = assets, .dataDir = dir.path() / "data"});
         }
         return *engine_;
     }

@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/QuietEngine.h"
 
 namespace level_test {
 
@@ -19,10 +20,7 @@ inline std::filesystem::path fixture(const std::string& name) {
 class Level {
   public:
     explicit Level(const std::string& scene = "road.json") {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine({.types = registerGameTypes});
         if (!scene.empty()) engine->scenes().loadFileNow(fixture(scene));
     }
     eng::Engine& e() { return *engine; }

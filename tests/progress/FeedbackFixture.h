@@ -10,16 +10,13 @@
 #include "game/GameTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/QuietEngine.h"
 
 namespace test {
 
 class FeedbackFixture : public ::testing::Test {
   protected:
-    std::unique_ptr<eng::Engine> engine = [] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return std::make_unique<eng::Engine>(c);
-    }();
+    std::unique_ptr<eng::Engine> engine = quietEngine();
 
     void SetUp() override {
         registerGameTypes(engine->registry());

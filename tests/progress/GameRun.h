@@ -17,6 +17,8 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 #include "progress/HintManager.h"
+#include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace flow_test {
 
@@ -24,16 +26,11 @@ class GameRun {
   public:
     /// Boots and runs until `scene` (a build index) has loaded and started.
     explicit GameRun(int scene, const std::string& tag = "run") {
-        prefsFile = std::filesystem::path(::testing::TempDir()) /
-                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                     "." + tag + ".prefs");
+        prefsFile = test::testFile("." + tag + ".prefs");
         std::filesystem::remove(prefsFile);
         // Statics outlive an engine: start every run as a fresh process would.
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        eng::EngineConfig c;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine({.types = registerGameTypes});
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
         auto recording = std::make_unique<test::RecordingHost>(&engine->log());
         host = recording.get();

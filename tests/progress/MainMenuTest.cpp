@@ -18,6 +18,7 @@
 #include "platform/ui/UiRect.h"
 #include "progress/ShakeUI.h"
 #include "progress/Toast.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ namespace fs = std::filesystem;
 class MainMenuTest : public ::testing::Test {
   protected:
     void open(const std::string& store = "") {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        c.screen.width = 540;
-        c.screen.height = 960;
-        engine = std::make_unique<eng::Engine>(c);
+        engine = test::quietEngine({.width = 540, .height = 960});
         AdEmpty::platform = AdEmpty::platformName::VIVO;
         registerGameTypes(engine->registry());
         auto owned = std::make_unique<test::RecordingHost>(&engine->log());

@@ -19,15 +19,14 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
 #include "progress/LevelCounter.h"
+#include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace map_test {
 
 class MapFixture : public ::testing::Test {
   protected:
-    std::filesystem::path prefsFile =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         ".map.prefs");
+    std::filesystem::path prefsFile = test::testFile(".map.prefs");
     std::unique_ptr<eng::Engine> engine;
     eng::Preferences* prefs = nullptr;
 
@@ -41,12 +40,11 @@ class MapFixture : public ::testing::Test {
     }
 
     /// A new engine on the same store, as a new run of the game.
-    void restart(eng::EngineConfig c = {}) {
+    void restart(test::QuietOptions o = {}) {
         engine.reset();
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        c.echoLog = false;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        o.types = registerGameTypes;
+        engine = test::quietEngine(o);
         prefs = &engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
     }
 

@@ -6,18 +6,14 @@
 
 #include "platform/prefs/Preferences.h"
 #include "progress/PrefKeys.h"
+#include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace {
 
 struct PrefFixture : ::testing::Test {
-    std::filesystem::path file =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".prefs");
-    eng::Engine engine{[] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }()};
+    std::filesystem::path file = test::testFile(".prefs");
+    eng::Engine engine{test::quietConfig()};
     eng::Preferences* prefs = nullptr;
 
     void SetUp() override {
@@ -43,11 +39,7 @@ TEST_F(PrefFixture, AHintsWriteIsOnDiskAtOnce) {
     PrefManager::Hints(engine, 0);
     // A second store on the same file, opened while the first is still alive, sees only what
     // was flushed.
-    eng::Engine other{[] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }()};
+    eng::Engine other{test::quietConfig()};
     eng::Preferences reader(other, file);
     EXPECT_EQ(reader.getInt("_Hint", 3), 0);
 }

@@ -16,6 +16,8 @@
 #include "progress/ButtonManager.h"
 #include "progress/CameraController.h"
 #include "progress/HintManager.h"
+#include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace {
 
@@ -33,18 +35,11 @@ struct Flow {
     HintManager* hints = nullptr;
 
     explicit Flow(int w = 540, int h = 960, fs::path assets = {}) {
-        prefsFile = fs::path(::testing::TempDir()) /
-                    (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                     ".prefs");
+        prefsFile = test::testFile(".prefs");
         fs::remove(prefsFile);
         AdEmpty::platform = AdEmpty::platformName::VIVO;
-        eng::EngineConfig c;
-        c.echoLog = false;
-        c.screen.width = w;
-        c.screen.height = h;
-        if (!assets.empty()) c.assetsDir = assets;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine(
+            {.assetsDir = assets, .width = w, .height = h, .types = registerGameTypes});
         engine->addService(std::make_unique<eng::Preferences>(*engine, prefsFile));
         auto rec = std::make_unique<test::RecordingHost>();
         host = rec.get();

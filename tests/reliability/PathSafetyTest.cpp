@@ -10,14 +10,13 @@
 #include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "progress/SceneLink.h"
+#include "support/QuietEngine.h"
 
 namespace reliability {
 namespace {
 
 TEST(LevelButton, ANameOutsideTheBuildListLoadsNothingAndIsLogged) {
-    eng::EngineConfig c;  // the game's own assets and build list
-    c.echoLog = false;
-    eng::Engine e(c);
+    eng::Engine e(test::quietConfig());  // the game's own assets and build list
     registerGameTypes(e.registry());
     e.scenes().loadBuildList();
     ASSERT_GE(e.scenes().indexOf("2"), 0);
@@ -60,10 +59,7 @@ struct Escape : ::testing::Test {
             << R"({"kind":"template","object":{"name":"Fine"}})";
         fs::create_directory_symlink(t.path / "outside", assets / "templates" / "linked");
         fs::create_directory_symlink("../../outside", assets / "resources" / "up");
-        eng::EngineConfig c;
-        c.assetsDir = assets;
-        c.echoLog = false;
-        return c;
+        return test::quietConfig({.assetsDir = assets});
     }()};
     // What a scene, a template or a component might name to get out.
     std::vector<std::string> names() const {

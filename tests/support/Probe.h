@@ -49,11 +49,4 @@ class Probe : public eng::Component {
     }
 };
 
-inline eng::EngineConfig testConfig() {
-    eng::EngineConfig c;
-    c.assetsDir = BRIMFUL_TEST_ASSETS;
-    c.echoLog = false;
-    return c;
-}
-
 }  // namespace test

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 
 namespace {
@@ -32,11 +33,6 @@ class Unregistered : public eng::Component {};
 
 class MethodsComponents : public ::testing::Test {
   protected:
-    static eng::EngineConfig quiet() {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }
     MethodsComponents() {
         engine.registry()
             .add<Probe>("Probe")
@@ -51,7 +47,7 @@ class MethodsComponents : public ::testing::Test {
         engine.registry().add<Other>("Other");
     }
 
-    eng::Engine engine{quiet()};
+    eng::Engine engine{test::quietConfig()};
     Object& root = engine.createObject("Root");
     Object& obj = engine.createObject("Obj", &root);
     Object& dest = engine.createObject("Dest");

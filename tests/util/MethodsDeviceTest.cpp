@@ -13,15 +13,10 @@
 #include "platform/host/HostObjects.h"
 #include "platform/host/HostPackages.h"
 #include "platform/host/RecordingHost.h"
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 
 namespace {
-
-eng::EngineConfig quiet() {
-    eng::EngineConfig c;
-    c.echoLog = false;
-    return c;
-}
 
 eng::DevPackageHost& devPackages(eng::Engine& e) {
     auto* side = dynamic_cast<eng::DevPackageHost*>(e.service<eng::HostObjects>().side());
@@ -30,7 +25,7 @@ eng::DevPackageHost& devPackages(eng::Engine& e) {
 }
 
 TEST(MethodsDevice, TheDevHostListsTheGameAndTheGivenPackages) {
-    eng::Engine e(quiet());
+    eng::Engine e(test::quietConfig());
     eng::HostConfig c{eng::HostKind::Dev, "", "", eng::RunningPlatform::Android};
     c.packages = {"com.example.maps", "com.example.chat"};
     eng::HostBridge::install(e, c);
@@ -55,17 +50,17 @@ TEST(MethodsDevice, TheDevHostListsTheGameAndTheGivenPackages) {
 
 TEST(MethodsDevice, OffTheDeviceThePlatformErrorReachesTheCaller) {
     {
-        eng::Engine e(quiet());  // no bridge at all
+        eng::Engine e(test::quietConfig());  // no bridge at all
         EXPECT_THROW(Methods::CheckPackageInstallation(eng::kGamePackageName, e), eng::HostError);
     }
     {
-        eng::Engine e(quiet());
+        eng::Engine e(test::quietConfig());
         eng::HostBridge::install(e, eng::HostConfig{eng::HostKind::None});
         EXPECT_THROW(Methods::CheckPackageInstallation("", e), eng::HostError);
     }
     {
         // A host that takes the ad calls but offers no objects.
-        eng::Engine e(quiet());
+        eng::Engine e(test::quietConfig());
         eng::HostBridge::install(e, std::make_unique<test::RecordingHost>(),
                                  eng::RunningPlatform::Android);
         EXPECT_THROW(Methods::CheckPackageInstallation("", e), eng::HostError);
@@ -111,7 +106,7 @@ class ScriptedList : public eng::HostObjectSide {
 };
 
 struct MethodsDeviceScripted : ::testing::Test {
-    eng::Engine e{quiet()};
+    eng::Engine e{test::quietConfig()};
     ScriptedList* list = nullptr;
     void SetUp() override {
         eng::HostBridge::install(e, std::make_unique<test::RecordingHost>(),
@@ -174,7 +169,7 @@ TEST(MethodsDevice, AnExecHostAnswersThroughInvokeGetAndRelease) {
     std::filesystem::create_directories(dir);
     auto log = dir / "lines.txt";
     {
-        eng::Engine e(quiet());
+        eng::Engine e(test::quietConfig());
         eng::HostConfig c{eng::HostKind::Exec, shellPackageHost(log), "",
                           eng::RunningPlatform::Android};
         eng::HostBridge::install(e, c);
@@ -201,7 +196,7 @@ TEST(MethodsDevice, AnExecHostAnswersThroughInvokeGetAndRelease) {
 }
 #ifdef BRIMFUL_DEVHOST
 TEST(MethodsDevice, TheDevelopmentHostProgramListsTheGameAndItsPackageOptions) {
-    eng::Engine e(quiet());
+    eng::Engine e(test::quietConfig());
     eng::HostConfig c{eng::HostKind::Exec,
                       std::string(BRIMFUL_DEVHOST) + " --no-console --package com.example.maps", "",
                       eng::RunningPlatform::Android};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 
 namespace {
@@ -23,18 +24,13 @@ using Names = std::vector<std::string>;
 
 class MethodsHierarchy : public ::testing::Test {
   protected:
-    static eng::EngineConfig quiet() {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }
     Object& add(const std::string& name, Object& parent, const std::string& tag = "Untagged") {
         Object& o = engine.createObject(name, &parent);
         o.setTag(tag);
         return o;
     }
 
-    eng::Engine engine{quiet()};
+    eng::Engine engine{test::quietConfig()};
     Object& root = engine.createObject("Level");
     Object& empty = engine.createObject("Empty");
 };

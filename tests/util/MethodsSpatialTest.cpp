@@ -8,6 +8,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/world3d/Collider3D.h"
 #include "platform/world3d/TerrainSurface.h"
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 #include "util/MethodsDebugLines.h"
 
@@ -32,11 +33,6 @@ glm::quat aboutZ(float degrees) {
 
 class MethodsSpatial : public ::testing::Test {
   protected:
-    static eng::EngineConfig quiet() {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }
     MethodsSpatial() {
         engine.project().layers = {"Default", "TransparentFX", "Ignore Raycast"};
         // A parent that is moved, turned and scaled, so that local and world values differ.
@@ -45,7 +41,7 @@ class MethodsSpatial : public ::testing::Test {
         parent.setLocalScale({2.0f, 2.0f, 2.0f});
     }
 
-    eng::Engine engine{quiet()};
+    eng::Engine engine{test::quietConfig()};
     Object& parent = engine.createObject("Parent");
     Object& node = engine.createObject("Node", &parent);
     Object& other = engine.createObject("Other");

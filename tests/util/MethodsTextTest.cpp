@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 
 namespace {
@@ -112,9 +113,7 @@ TEST(MethodsLists, RandomizeIsAPermutationReproducibleFromTheRunSeed) {
     for (int i = 0; i < 20; ++i)
         base[static_cast<std::size_t>(i)] = i;
 
-    eng::EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.seed = 7;
+    const eng::EngineConfig cfg = test::quietConfig({.seed = 7});
     eng::Engine a(cfg), b(cfg);
     auto first = base, again = base, second = base;
     Methods::Randomize(first, a);
@@ -128,8 +127,7 @@ TEST(MethodsLists, RandomizeIsAPermutationReproducibleFromTheRunSeed) {
 }
 
 TEST(MethodsLists, RandomizeLeavesShortListsAndTheRunGeneratorAlone) {
-    eng::EngineConfig cfg;
-    cfg.echoLog = false;
+    const eng::EngineConfig cfg = test::quietConfig();
     eng::Engine used(cfg), untouched(cfg);
     std::vector<std::string> empty, one{"x"};
     Methods::Randomize(empty, used);

@@ -7,6 +7,7 @@
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiToggle.h"
+#include "support/QuietEngine.h"
 #include "util/Methods.h"
 
 namespace {
@@ -21,13 +22,6 @@ void expectVec2Near(glm::vec2 a, glm::vec2 b, float tol = 1e-3f) {
 
 class MethodsUi : public ::testing::Test {
   protected:
-    static eng::EngineConfig quiet() {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        c.screen.width = 1080;
-        c.screen.height = 1920;
-        return c;
-    }
     MethodsUi() {
         // A 400 x 200 panel, its pivot at its centre, with one element inside.
         panel.setOffsetMin({-200.0f, -100.0f});
@@ -43,7 +37,7 @@ class MethodsUi : public ::testing::Test {
         return n;
     }
 
-    eng::Engine engine{quiet()};
+    eng::Engine engine{test::quietConfig({.width = 1080, .height = 1920})};
     UiRect& panel = element("Panel", nullptr);
     UiRect& item = element("Item", &panel.object());
 };

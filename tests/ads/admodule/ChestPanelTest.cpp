@@ -31,9 +31,7 @@ class Chest : public MapFixture {
         return panel("ChestPanel_V");
     }
     void onAndroid(bool enableAD) {
-        eng::EngineConfig c;
-        c.platform = "android";
-        restart(c);
+        restart({.platform = "android"});
         auto owned = std::make_unique<RecordingHost>(&engine->log());
         host = owned.get();
         host->flags["EnableAD"] = enableAD;
@@ -241,9 +239,7 @@ class ChestOrientation : public Chest, public ::testing::WithParamInterface<Orie
 TEST_P(ChestOrientation, OnlyUprightPortraitSelectsTheVerticalPanel) {
     for (bool editor : {false, true}) {
         SCOPED_TRACE(editor);
-        eng::EngineConfig c;
-        c.platform = editor ? "editor-linux" : "desktop";
-        restart(c);
+        restart({.platform = editor ? "editor-linux" : "desktop"});
         buildFacade();
         auto& m = buildChest({{"debugScreenOrientation", "LandscapeLeft"}});
         if (editor) {

@@ -4,18 +4,13 @@
 #include "platform/audio/AudioService.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "support/QuietEngine.h"
 
 namespace eng {
 namespace {
 
-EngineConfig quiet() {
-    EngineConfig c;
-    c.echoLog = false;
-    return c;
-}
-
 TEST(AudioSource, ShippedSoundsLoadWithSensibleLengths) {
-    Engine e(quiet());
+    Engine e(::test::quietConfig());
     AudioService& audio = AudioService::install(e, false);
     struct Clip {
         const char* path;
@@ -33,7 +28,7 @@ TEST(AudioSource, ShippedSoundsLoadWithSensibleLengths) {
 }
 
 TEST(AudioSource, PlaysForTheClipLengthUnlessLooping) {
-    Engine e(quiet());
+    Engine e(::test::quietConfig());
     auto& once = e.createObject("Shake").add<AudioSource>();
     once.clip = "sounds/shake.wav";  // 0.4 s
     auto& loop = e.createObject("Water").add<AudioSource>();
@@ -62,7 +57,7 @@ TEST(AudioSource, PlaysForTheClipLengthUnlessLooping) {
 }
 
 TEST(AudioSource, MissingClipIsLoggedAndDoesNotPlay) {
-    Engine e(quiet());
+    Engine e(::test::quietConfig());
     auto& src = e.createObject("Odd").add<AudioSource>();
     src.clip = "sounds/nothing-here.wav";
     src.play();
@@ -72,7 +67,7 @@ TEST(AudioSource, MissingClipIsLoggedAndDoesNotPlay) {
 
 TEST(AudioSource, FallsBackToSilenceWithoutADevice) {
     // Under SDL_AUDIODRIVER=dummy the mixer may open or not; either way sources keep working.
-    Engine e(quiet());
+    Engine e(::test::quietConfig());
     AudioService& audio = AudioService::install(e, true);
     auto& src = e.createObject("Win").add<AudioSource>();
     src.clip = "sounds/win.wav";

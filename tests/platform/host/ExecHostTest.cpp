@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/host/HostBridge.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -17,11 +18,7 @@ class Mailbox : public eng::Component {
 };
 
 struct ExecFixture : ::testing::Test {
-    eng::Engine engine{[] {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        return c;
-    }()};
+    eng::Engine engine{test::quietConfig()};
     Mailbox* box = nullptr;
     eng::HostBridge* bridge = nullptr;
 
@@ -76,11 +73,7 @@ TEST_F(ExecFixture, AHostThatDiesHangsOrAnswersGarbageMakesCallsFail) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        eng::Engine e([] {
-            eng::EngineConfig c;
-            c.echoLog = false;
-            return c;
-        }());
+        eng::Engine e(test::quietConfig());
         eng::HostConfig c{eng::HostKind::Exec, r.script, "", eng::RunningPlatform::Android};
         c.callTimeout = 300ms;
         auto& b = eng::HostBridge::install(e, c);

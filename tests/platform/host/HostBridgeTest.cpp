@@ -3,15 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/RecordingHost.h"
+#include "support/QuietEngine.h"
 
 namespace {
-
-eng::EngineConfig quietConfig(std::string platform = "desktop") {
-    eng::EngineConfig c;
-    c.echoLog = false;
-    c.platform = std::move(platform);
-    return c;
-}
 
 // A component with one receiver of each kind and one ordinary method.
 class Mailbox : public eng::Component {
@@ -65,11 +59,11 @@ TEST(RunningPlatform, ComesFromTheBridgeOrElseTheEngineConfig) {
         EXPECT_STREQ(eng::runningPlatformName(*eng::parseRunningPlatform(name)), name);
     EXPECT_FALSE(eng::parseRunningPlatform("Android"));
 
-    eng::Engine bare(quietConfig("editor-linux"));
+    eng::Engine bare(test::quietConfig({.platform = "editor-linux"}));
     EXPECT_TRUE(eng::runningInEditor(bare));
     EXPECT_FALSE(eng::runningOnAndroid(bare));
 
-    eng::Engine e(quietConfig());
+    eng::Engine e(test::quietConfig());
     eng::HostBridge::install(
         e, eng::HostConfig{eng::HostKind::None, "", "", eng::RunningPlatform::Android});
     EXPECT_TRUE(eng::runningOnAndroid(e));
@@ -77,7 +71,7 @@ TEST(RunningPlatform, ComesFromTheBridgeOrElseTheEngineConfig) {
 }
 
 TEST(HostBridge, FailuresOfEveryKindComeBackAsOutcomesNeverAsExceptions) {
-    eng::Engine e(quietConfig());
+    eng::Engine e(test::quietConfig());
     // No bridge at all, then a bridge without an activity, then a host that throws.
     EXPECT_FALSE(eng::callHost(e, "ADShowBanner"));
     EXPECT_FALSE(eng::readHostStaticText(e, "platformName"));
@@ -110,7 +104,7 @@ TEST(HostBridge, FailuresOfEveryKindComeBackAsOutcomesNeverAsExceptions) {
 
 // An engine with a "Box" mailbox and a recording host whose outbox the tests fill.
 struct MailboxFixture : ::testing::Test {
-    eng::Engine e{quietConfig()};
+    eng::Engine e{test::quietConfig()};
     Mailbox* mailbox = nullptr;
     test::RecordingHost* host = nullptr;
     void SetUp() override {
@@ -162,7 +156,7 @@ TEST(DevHost, AnswersRewardRequestsOnTheNextFrameAndOffersItsFields) {
     const Row rows[] = {{eng::HostKind::Dev, "MI", "宝箱激励"},
                         {eng::HostKind::DevFail, "", "fail"}};
     for (const Row& r : rows) {
-        eng::Engine e(quietConfig());
+        eng::Engine e(test::quietConfig());
         registerMailbox(e.registry());
         eng::HostConfig config{r.kind, "", r.store, eng::RunningPlatform::Android};
         config.answerObject = "Box";
@@ -205,7 +199,7 @@ class EarlyCaller : public eng::Service {
 };
 
 TEST(DevHost, ACallEarlyInAFrameIsStillAnsweredOnlyOnTheNextFrame) {
-    eng::Engine e(quietConfig());
+    eng::Engine e(test::quietConfig());
     e.registry().add<Mailbox>("Mailbox").receiver("ReceiveRewardFromAndroid", &Mailbox::Take);
     auto& box = e.createObject("AdEmpty").add<Mailbox>();
     auto& caller = e.addService(std::make_unique<EarlyCaller>(e));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/HostBridge.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ TEST(HostObjects, ExecRepliesDecodeToTheirKindsAndAnythingElseIsAHostError) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        eng::Engine e([] {
-            eng::EngineConfig c;
-            c.echoLog = false;
-            return c;
-        }());
+        eng::Engine e(test::quietConfig());
         eng::HostConfig c{eng::HostKind::Exec, answerOnce(r.fields), "",
                           eng::RunningPlatform::Android};
         c.callTimeout = 1000ms;

@@ -5,6 +5,7 @@
 
 #include "platform/scene/SceneLoader.h"
 #include "support/Probe.h"
+#include "support/QuietEngine.h"
 
 using test::Probe;
 using test::probeSteps;

@@ -3,7 +3,7 @@
 #include "platform/core/Errors.h"
 #include "platform/world3d/AnimParams.h"
 #include "platform/world3d/TerrainSurface.h"
-#include "support/Probe.h"
+#include "support/QuietEngine.h"
 
 namespace {
 

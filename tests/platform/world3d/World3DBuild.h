@@ -4,7 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/world3d/Collider3D.h"
-#include "support/Probe.h"
+#include "support/QuietEngine.h"
 
 namespace test {
 

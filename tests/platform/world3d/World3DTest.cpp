@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <optional>
 
+#include "platform/scene/SceneLoader.h"
 #include "platform/world3d/World3DBuild.h"
 #include "platform/world3d/World3DTypes.h"
 
