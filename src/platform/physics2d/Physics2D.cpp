@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/Errors.h"
 #include "platform/resources/Resources.h"
@@ -351,7 +352,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<ColliderRec*> pendingList;
     std::vector<ContactEvent> events, delivering;
-    std::vector<b2Contact*> toiMuted;
+    std::unordered_set<b2Contact*> toiMuted;
     float stepDt = 1.0f / 60.0f;
     std::unordered_map<std::uint64_t, int> pairTouches;
     std::map<std::string, std::shared_ptr<PhysicsMaterial2D>, std::less<>> materials;
@@ -505,7 +506,13 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
             kSweepShare * (thinness(*fa->GetShape()) + thinness(*fb->GetShape())))
             return;
         contact->SetEnabled(false);
-        toiMuted.push_back(contact);
+        toiMuted.insert(contact);
+    }
+
+    // A time-of-impact solve refreshes the contacts of the bodies it moves, which would switch
+    // muted pairs back on and pull the resting drops into the sub-step; they stay out.
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        if (!toiMuted.empty() && toiMuted.count(contact)) contact->SetEnabled(false);
     }
 
     void EndContact(b2Contact* contact) override {
