@@ -1,6 +1,7 @@
 #include "platform/ui/UiTextWrap.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace eng {
 
@@ -64,44 +65,61 @@ bool breakBetween(char32_t a, char32_t b) {
 void wrapParagraph(std::string_view p, float width,
                    const std::function<float(std::string_view)>& measure, UiWrappedText& out) {
     const std::vector<Glyph> g = decode(p);
-    std::size_t start = 0;
-    auto text = [&](std::size_t from, std::size_t to) {  // glyphs [from, to)
-        return p.substr(g[from].begin, g[to - 1].end - g[from].begin);
-    };
-    auto emit = [&](std::size_t from, std::size_t to) {
-        while (to > from && isSpace(g[to - 1].cp))
-            --to;
-        out.lines.emplace_back(to > from ? text(from, to) : std::string_view{});
-        if (to > from) out.overhang = std::max(out.overhang, measure(text(from, to)) - width);
-    };
     if (g.empty()) {
         out.lines.emplace_back();
         return;
     }
+    auto text = [&](std::size_t from, std::size_t to) {  // glyphs [from, to)
+        return p.substr(g[from].begin, g[to - 1].end - g[from].begin);
+    };
+    auto trimmed = [&](std::size_t from, std::size_t to) {
+        while (to > from && isSpace(g[to - 1].cp))
+            --to;
+        return to;
+    };
+    auto fits = [&](std::size_t from, std::size_t to) {
+        to = trimmed(from, to);
+        return to == from || measure(text(from, to)) <= width;
+    };
+    // A line's end is found from glyph widths measured once each; the line is then measured
+    // whole (kerning) and shortened should it not fit after all. Measuring every longer
+    // prefix instead costs a painter call per glyph of every line.
+    std::unordered_map<char32_t, float> advance;
+    auto glyphWidth = [&](std::size_t i) {
+        auto [it, fresh] = advance.try_emplace(g[i].cp, 0.0f);
+        if (fresh) it->second = measure(text(i, i + 1));
+        return it->second;
+    };
+    std::size_t start = 0;
     while (start < g.size()) {
-        std::size_t breakAt = 0;  // a glyph index a line may start at; 0: none yet
+        std::vector<std::size_t> breaks;  // glyphs the next line may start at
+        float w = 0.0f;
         std::size_t k = start;
         for (; k < g.size(); ++k) {
+            w += glyphWidth(k);
             if (k == start) continue;  // a line holds at least one glyph
-            if (breakBetween(g[k - 1].cp, g[k].cp)) breakAt = k;
-            if (measure(text(start, k + 1)) > width) break;
+            if (breakBetween(g[k - 1].cp, g[k].cp)) breaks.push_back(k);
+            if (w > width) break;
         }
-        if (k == g.size()) {
-            emit(start, k);
-            break;
+        std::size_t end = k;     // where the next line starts
+        std::size_t fitted = k;  // the part that must fit (end without hanging marks)
+        if (k < g.size()) {
+            if (isClosing(g[k].cp)) {
+                // Hangs at this line's end with any closing marks after it.
+                while (end < g.size() && isClosing(g[end].cp))
+                    ++end;
+            } else if (!breaks.empty()) {
+                end = fitted = breaks.back();
+            }
         }
-        std::size_t end;
-        if (isClosing(g[k].cp) && k > start) {
-            // Hangs at this line's end with any closing marks after it.
-            end = k;
-            while (end < g.size() && isClosing(g[end].cp))
-                ++end;
-        } else if (breakAt > start) {
-            end = breakAt;
-        } else {
-            end = std::max(k, start + 1);  // a word wider than the line
+        while (fitted > start + 1 && !fits(start, fitted)) {
+            while (!breaks.empty() && breaks.back() >= fitted)
+                breaks.pop_back();
+            end = fitted = breaks.empty() ? fitted - 1 : breaks.back();
         }
-        emit(start, end);
+        std::size_t last = trimmed(start, end);
+        out.lines.emplace_back(last > start ? text(start, last) : std::string_view{});
+        if (end > fitted) out.overhang = std::max(out.overhang, measure(text(start, last)) - width);
         start = end;
         while (start < g.size() && isSpace(g[start].cp))
             ++start;
