@@ -176,5 +176,19 @@ TEST_F(UiScroll, LabelContentTakesItsWrappedTextHeight) {
     EXPECT_NEAR(view().offset(), view().contentHeight() - 400.0f, 1e-3f);
 }
 
+TEST_F(UiScroll, ContentThatIsNotAChildIsReportedAndLeftAlone) {
+    auto& other = componentAt<UiRect>(*e, "/Canvas/Short/Content");
+    const UiBox before = other.rectInParent();
+    view().content = Ref<UiRect>(&other);
+    view().setOffset(200.0f);
+    e->runFrame();
+    EXPECT_TRUE(
+        e->log().contains("scroll view /Canvas/View: content /Canvas/Short/Content is "
+                          "not a child of the view"));
+    EXPECT_EQ(other.rectInParent(), before);
+    EXPECT_FLOAT_EQ(view().offset(), 0.0f);
+    EXPECT_FLOAT_EQ(bar().size(), 1.0f);
+}
+
 }  // namespace
 }  // namespace eng
