@@ -1,5 +1,7 @@
 #include "platform/ui/UiLabel.h"
 
+#include <cmath>
+
 #include "platform/render/Painter.h"
 
 namespace eng {
@@ -52,8 +54,10 @@ TextStyle UiLabel::textStyle(float pixelsPerUnit) const {
 
 const UiWrappedText& UiLabel::lines(Painter& painter, const TextStyle& style, float widthPx) const {
     Cache& c = cache_;
-    if (c.text == text && c.font == font && c.sizePx == style.sizePx && c.widthPx == widthPx &&
-        c.wrap == wrap)
+    // Sizes within a hundredth of a pixel are the same box reached by another sum (the scroll
+    // view measures through the viewport's scale, the draw through the label's).
+    if (c.text == text && c.font == font && std::abs(c.sizePx - style.sizePx) < 0.01f &&
+        std::abs(c.widthPx - widthPx) < 0.01f && c.wrap == wrap)
         return c.lines;
     c.text = text;
     c.font = font;

@@ -67,10 +67,12 @@ void UiScrollView::refresh() {
     contentHeight_ = c->rect().height();
     UiEvents& ui = UiEvents::of(engine());
     if (UiLabel* label = c->object().get<UiLabel>(); label && ui.textPainter()) {
-        // Measured at the pixel size it is drawn with, so the last line is never cut off.
+        // Measured at the pixel size and width it is drawn with (the same screen box as the
+        // draw), so the last line is never cut off and the label's line cache is shared.
         float ppu = viewportHeight_ > 0.0f ? ui.screenBox(*view).height() / viewportHeight_ : 0.0f;
         if (ppu > 0.0f)
-            contentHeight_ = label->textHeight(*ui.textPainter(), ppu, c->rect().width());
+            contentHeight_ =
+                label->textHeight(*ui.textPainter(), ppu, ui.screenBox(*c).width() / ppu);
     }
     offset_ = std::clamp(offset_, 0.0f, maxOffset());
     placeContent(*c);
