@@ -8,6 +8,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
+#include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
 
 eng::Ref<ExtraInfoModule> ExtraInfoModule::instance;
@@ -82,6 +83,9 @@ void ExtraInfoModule::OpenShowInfoPanel(const std::string& buttonName) {
     }
     extraInfoPanel->setActive(false);
     showInfoPanel->setActive(true);
+    // Every document opens at its beginning, whatever the last one was scrolled to.
+    if (eng::UiScrollView* view = txtContent->object().getInParent<eng::UiScrollView>())
+        view->scrollToTop();
 }
 
 void ExtraInfoModule::SetContentString(const std::string& content) {

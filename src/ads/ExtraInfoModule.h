@@ -1,6 +1,7 @@
 #pragma once
 // The game's own privacy information: a list panel with three buttons, each opening one text
-// document from the resources in a text panel. A persistent singleton whose object carries
+// document from the resources in a text panel, where it scrolls (the label is the content of a
+// scroll view that drives the panel's scrollbar). A persistent singleton whose object carries
 // both panels; a copy in a later scene removes its whole object.
 #include <string>
 

@@ -10,9 +10,12 @@
 
 #include "game/GameTypes.h"
 #include "platform/core/Engine.h"
+#include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiEvents.h"
 #include "platform/ui/UiLabel.h"
+#include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
 
 namespace {
@@ -60,6 +63,17 @@ class ExtraInfoModuleTest : public ::testing::Test {
         module->object().findChild(path)->get<eng::UiButton>()->invokeClick();
     }
     const std::string& shown() { return module->txtContent->text; }
+    /// Draws through a headless renderer, so that the text is measured as on screen.
+    void render() {
+        auto& r = eng::RenderService::install(*engine, eng::RenderMode::Headless);
+        eng::UiEvents::of(*engine).connect(r);
+    }
+    eng::UiScrollView& view() {
+        return *module->txtContent->object().getInParent<eng::UiScrollView>();
+    }
+    eng::UiBox box(const eng::Object& o) {
+        return eng::UiEvents::of(*engine).screenBox(*o.get<eng::UiRect>());
+    }
 
     std::unique_ptr<eng::Engine> engine;
     ExtraInfoModule* module = nullptr;
@@ -101,6 +115,59 @@ TEST_F(ExtraInfoModuleTest, EachButtonShowsItsOwnDocumentAndClosingResetsThePane
     click("ExtraInfoPanel/btnClose");
     EXPECT_FALSE(listPanel().activeSelf());
     EXPECT_FALSE(textPanel().activeSelf());
+}
+
+TEST_F(ExtraInfoModuleTest, LongDocumentScrollsAndEachDocumentOpensAtTheTop) {
+    // The permission list four times over in a copy of the documents folder.
+    const fs::path assets = fs::temp_directory_path() / "brimful-extrainfo-long";
+    const fs::path docs = assets / "resources" / "隐私政策清单文本";
+    fs::create_directories(docs);
+    const fs::path real = kGameAssets / "resources" / "隐私政策清单文本";
+    std::string longDoc;
+    for (int i = 0; i < 4; ++i)
+        longDoc += readFile(real / "权限清单.txt");
+    std::ofstream(docs / "权限清单.txt", std::ios::binary) << longDoc;
+    for (const char* f : {"个人信息收集.txt", "第三方共享个人信息清单.txt"})
+        fs::copy_file(real / f, docs / f, fs::copy_options::overwrite_existing);
+    build(assets);
+    render();
+    eng::UiScrollbar& bar = *module->sbContentScrollbar;
+    eng::Object& viewport = view().object();
+    module->ShowExtraInfoPanel();
+    click("ExtraInfoPanel/btnPermissionList");
+    engine->runFrame();
+    ASSERT_EQ(shown(), longDoc);
+    ASSERT_GT(view().maxOffset(), view().viewportHeight());
+    EXPECT_EQ(view().offset(), 0.0f);
+    EXPECT_EQ(bar.value(), 1.0f);
+    EXPECT_NEAR(bar.size(), view().viewportHeight() / view().contentHeight(), 1e-4f);
+
+    // A drag up moves the text up; the wheel then takes it to its last line.
+    const glm::vec2 mid = box(viewport).centre();
+    engine->input().feedPointerDown(mid);
+    engine->runFrame();
+    engine->input().feedPointerMove(mid + glm::vec2(0, 200));
+    engine->runFrame();
+    engine->input().feedPointerUp();
+    engine->runFrame();
+    const float ppu = box(viewport).height() / view().viewportHeight();
+    EXPECT_NEAR(view().offset(), 200.0f / ppu, 0.01f);
+    EXPECT_NEAR(bar.value(), 1.0f - view().fraction(), 1e-4f);
+    EXPECT_LT(bar.value(), 1.0f);
+    engine->input().feedPointerMove(mid);
+    engine->input().feedWheel(-100.0f);
+    engine->runFrame();
+    EXPECT_EQ(bar.value(), 0.0f);
+    EXPECT_NEAR(box(module->txtContent->object()).min.y, box(viewport).min.y, 0.5f);
+
+    // Back to the list and into the next document: it starts at its top.
+    click("ShowInfoPanel/btnClose");
+    click("ExtraInfoPanel/btnInfoList");
+    engine->runFrame();
+    EXPECT_EQ(view().offset(), 0.0f);
+    EXPECT_EQ(bar.value(), 1.0f);
+    EXPECT_NEAR(box(module->txtContent->object()).max.y, box(viewport).max.y, 0.5f);
+    fs::remove_all(assets);
 }
 
 TEST_F(ExtraInfoModuleTest, UnknownButtonNameLogsAndShowsWhatTheTextHeld) {

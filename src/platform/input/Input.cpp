@@ -4,6 +4,7 @@ namespace eng {
 
 void Input::latch() {
     down_ = up_ = false;
+    wheel_ = 0.0f;
     keyDown_.fill(false);
     keyUp_.fill(false);
     for (const Event& e : events_) {
@@ -27,6 +28,9 @@ void Input::latch() {
             case Ev::KeyUp:
                 if (keyHeld_[index(e.key)]) keyUp_[index(e.key)] = true;
                 keyHeld_[index(e.key)] = false;
+                break;
+            case Ev::Wheel:
+                wheel_ += e.pos.y;
                 break;
         }
     }

@@ -23,6 +23,8 @@ class Input {
     bool keyDown(Key k) const { return keyDown_[index(k)]; }
     bool keyHeld(Key k) const { return keyHeld_[index(k)]; }
     bool keyUp(Key k) const { return keyUp_[index(k)]; }
+    /// Mouse wheel notches turned during this frame, positive away from the user.
+    float wheel() const { return wheel_; }
 
     // Feeding (script, window). Events take effect at the next latch.
     void feedPointerDown(glm::vec2 screen) { events_.push_back({Ev::Down, screen, Key::Count}); }
@@ -30,12 +32,13 @@ class Input {
     void feedPointerUp() { events_.push_back({Ev::Up, {}, Key::Count}); }
     void feedKeyDown(Key k) { events_.push_back({Ev::KeyDown, {}, k}); }
     void feedKeyUp(Key k) { events_.push_back({Ev::KeyUp, {}, k}); }
+    void feedWheel(float notches) { events_.push_back({Ev::Wheel, {0.0f, notches}, Key::Count}); }
 
     /// Applies the queued events as this frame's state (frame phase 1).
     void latch();
 
   private:
-    enum class Ev { Down, Move, Up, KeyDown, KeyUp };
+    enum class Ev { Down, Move, Up, KeyDown, KeyUp, Wheel };
     struct Event {
         Ev kind;
         glm::vec2 pos;
@@ -45,6 +48,7 @@ class Input {
     std::vector<Event> events_;
     bool down_ = false, held_ = false, up_ = false;
     glm::vec2 position_{0.0f};
+    float wheel_ = 0.0f;
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyHeld_{}, keyUp_{};
 };
 

@@ -661,6 +661,12 @@ class WindowBackend final : public RenderBackend {
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                         pointer_.up(kMouse);
                     break;
+                case SDL_MOUSEWHEEL:
+                    if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                        engine.input().feedWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                                                     ? -e.wheel.preciseY
+                                                     : e.wheel.preciseY);
+                    break;
                 case SDL_FINGERDOWN:
                     pointer_.down(e.tfinger.fingerId,
                                   touchToScreen({e.tfinger.x, e.tfinger.y}, draw));

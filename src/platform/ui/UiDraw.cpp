@@ -8,6 +8,7 @@
 #include "platform/ui/UiEvents.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
+#include "platform/ui/UiScrollView.h"
 
 namespace eng {
 
@@ -15,36 +16,6 @@ namespace {
 
 RectF toRect(const UiBox& b) {
     return RectF::fromMinMax(b.min, b.max);
-}
-
-TextAlignH alignH(UiAlign a) {
-    switch (a) {
-        case UiAlign::TopLeft:
-        case UiAlign::Left:
-        case UiAlign::BottomLeft:
-            return TextAlignH::Left;
-        case UiAlign::TopRight:
-        case UiAlign::Right:
-        case UiAlign::BottomRight:
-            return TextAlignH::Right;
-        default:
-            return TextAlignH::Center;
-    }
-}
-
-TextAlignV alignV(UiAlign a) {
-    switch (a) {
-        case UiAlign::TopLeft:
-        case UiAlign::Top:
-        case UiAlign::TopRight:
-            return TextAlignV::Top;
-        case UiAlign::BottomLeft:
-        case UiAlign::Bottom:
-        case UiAlign::BottomRight:
-            return TextAlignV::Bottom;
-        default:
-            return TextAlignV::Middle;
-    }
 }
 
 float radialStart(int origin) {
@@ -112,16 +83,17 @@ void drawImage(Painter& p, const UiImage& img, const UiBox& box, float pixelsPer
 }
 
 void drawLabel(Painter& p, const UiLabel& label, const UiBox& box, float pixelsPerUnit) {
-    Color col = label.renderedColor();
-    if (col.a <= 0.0f || label.text.empty()) return;
-    TextStyle style;
-    style.sizePx = static_cast<float>(label.fontSize) * pixelsPerUnit;
-    style.color = col;
-    style.alignH = alignH(label.alignment);
-    style.alignV = alignV(label.alignment);
-    style.wrap = label.wrap;
-    style.fontFile = label.font;
-    p.drawText(style, label.text, toRect(box));
+    if (label.renderedColor().a <= 0.0f || label.text.empty()) return;
+    TextStyle style = label.textStyle(pixelsPerUnit);
+    RectF r = toRect(box);
+    const UiWrappedText& lines = label.lines(p, style, r.w);
+    // Closing punctuation kept at a line's end may pass the box: widen the box on the side
+    // the lines grow towards, so the mark is not clipped and the alignment stays.
+    float over = lines.overhang;
+    if (style.alignH == TextAlignH::Left) r.w += over;
+    if (style.alignH == TextAlignH::Right) r = {r.x - over, r.y, r.w + over, r.h};
+    if (style.alignH == TextAlignH::Center) r = {r.x - over * 0.5f, r.y, r.w + over, r.h};
+    p.drawText(style, lines.joined(), r);
 }
 
 }  // namespace
@@ -137,10 +109,21 @@ void UiEvents::drawCanvas(Painter& painter, UiCanvas& canvas) {
         UiBox local = r->rect();
         UiBox box = screenBox(*r);
         float ppu = local.height() != 0.0f ? box.height() / std::abs(local.height()) : 1.0f;
+        // Inside scroll views, clipped to each one's viewport (nested clips intersect).
+        int clips = 0;
+        for (Object* o = e->object().parent(); o; o = o->parent()) {
+            UiScrollView* v = o->get<UiScrollView>();
+            UiRect* vr = v && v->isActiveAndEnabled() ? o->get<UiRect>() : nullptr;
+            if (!vr) continue;
+            painter.pushClip(toRect(screenBox(*vr)));
+            ++clips;
+        }
         if (auto* img = dynamic_cast<UiImage*>(e))
             drawImage(painter, *img, box, ppu);
         else if (auto* label = dynamic_cast<UiLabel*>(e))
             drawLabel(painter, *label, box, ppu);
+        for (; clips > 0; --clips)
+            painter.popClip();
     }
 }
 
@@ -152,7 +135,12 @@ void UiEvents::draw(Painter& painter, RenderPass pass) {
     }
 }
 
+Painter* UiEvents::textPainter() const {
+    return hooks_ ? &hooks_->painter() : nullptr;
+}
+
 void UiEvents::connect(PaintHooks& hooks) {
+    hooks_ = &hooks;
     // World-pass hooks run after the world renderers, so camera canvases sit over the world.
     hooks.addPaintHook(RenderPass::World, 1000, [this](Painter& p) { draw(p, RenderPass::World); });
     hooks.addPaintHook(RenderPass::Overlay, 0,

@@ -4,6 +4,7 @@
 
 #include "platform/ui/UiCanvas.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiSelectable.h"
 
 namespace eng {
@@ -66,10 +67,20 @@ std::vector<UiHit> UiEvents::hitTest(glm::vec2 screen) const {
             UiRect* r = el->uiRect();
             if (!r) continue;
             glm::vec3 local = el->object().inverseTransformPoint(world);
-            if (r->rect().contains(glm::vec2(local))) hits.push_back({el, canvas, world});
+            if (r->rect().contains(glm::vec2(local)) && !clippedAway(*el, world))
+                hits.push_back({el, canvas, world});
         }
     }
     return hits;
+}
+
+bool UiEvents::clippedAway(const UiElement& e, glm::vec3 world) {
+    for (Object* o = e.object().parent(); o; o = o->parent()) {
+        UiScrollView* v = o->get<UiScrollView>();
+        UiRect* r = v && v->isActiveAndEnabled() ? o->get<UiRect>() : nullptr;
+        if (r && !r->rect().contains(glm::vec2(o->inverseTransformPoint(world)))) return true;
+    }
+    return false;
 }
 
 void UiEvents::setSelected(UiSelectable* s) {
@@ -112,6 +123,19 @@ void UiEvents::release(glm::vec2 screen) {
     engine_.guarded(*s, "click", [&] { s->onClick(); });
 }
 
+void UiEvents::wheel(const std::vector<UiHit>& hits, float notches) {
+    if (hits.empty()) return;
+    // Offered from the element under the pointer upwards: a wheel over a button in a scrolled
+    // list still scrolls the list.
+    for (Object* o = &hits.front().element->object(); o; o = o->parent())
+        for (UiSelectable* s : o->getAll<UiSelectable>()) {
+            if (!s->isActiveAndEnabled() || !s->clickable()) continue;
+            bool used = false;
+            engine_.guarded(*s, "pointer wheel", [&] { used = s->onPointerWheel(notches); });
+            if (used) return;
+        }
+}
+
 void UiEvents::onInput() {
     layout();
     const Input& in = engine_.input();
@@ -124,6 +148,7 @@ void UiEvents::onInput() {
 
     auto hits = hitTest(p);
     hovered_ = Ref<UiElement>(hits.empty() ? nullptr : hits.front().element);
+    if (in.wheel() != 0.0f) wheel(hits, in.wheel());
     if (UiSelectable* s = pressed_.get(); s && in.pointerHeld()) {
         s->setPressedLook(selectableAt(hits) == s);
         glm::vec3 w(p, 0.0f);

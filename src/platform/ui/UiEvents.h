@@ -70,6 +70,8 @@ class UiEvents : public Service {
     void draw(Painter& painter, RenderPass pass);
     /// Registers the UI's draw hooks; they live as long as the engine.
     void connect(PaintHooks& hooks);
+    /// The painter of the connected renderer, for measuring text; nullptr before connect.
+    Painter* textPainter() const;
 
     void onInput() override;
     void onComponentDestroyed(Component& c) override;
@@ -80,6 +82,9 @@ class UiEvents : public Service {
     UiSelectable* selectableAt(const std::vector<UiHit>& hits) const;
     void press(glm::vec2 screen);
     void release(glm::vec2 screen);
+    void wheel(const std::vector<UiHit>& hits, float notches);
+    /// Whether a scroll view above the element hides the point (world space of its canvas).
+    static bool clippedAway(const UiElement& e, glm::vec3 world);
     void drawCanvas(Painter& painter, UiCanvas& canvas);
 
     Engine& engine_;
@@ -87,6 +92,7 @@ class UiEvents : public Service {
     Ref<UiSelectable> pressed_;
     Ref<UiElement> hovered_;
     UiWorldView view_;
+    PaintHooks* hooks_ = nullptr;
 };
 
 }  // namespace eng

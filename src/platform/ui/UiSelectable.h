@@ -38,6 +38,9 @@ class UiSelectable : public Component {
     virtual void onPointerDrag(glm::vec2 /*world*/) {}
     /// The pointer went down on this element.
     virtual void onPointerPress(glm::vec2 /*world*/) {}
+    /// The mouse wheel turned over this element or one under it (notches, positive away from
+    /// the user); true when it was used, so that the selectables above it do not get it.
+    virtual bool onPointerWheel(float /*notches*/) { return false; }
 
     void onEnable() override { applyTint(); }
     void onDisable() override;

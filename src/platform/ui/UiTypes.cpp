@@ -7,6 +7,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
 #include "platform/ui/UiToggle.h"
 
@@ -198,6 +199,13 @@ void registerUiTypes(Registry& r) {
         .property("size", &UiScrollbar::size, &UiScrollbar::setSize)
         .method("setValue", &UiScrollbar::setValue)
         .method("setSize", &UiScrollbar::setSize);
+    r.add<UiScrollView>("UiScrollView")
+        .inherits<UiSelectable>()
+        .field("content", &UiScrollView::content)
+        .field("scrollbar", &UiScrollView::scrollbar)
+        .field("wheelStep", &UiScrollView::wheelStep)
+        .method("scrollToTop", &UiScrollView::scrollToTop)
+        .method("setFraction", &UiScrollView::setFraction);
 }
 
 }  // namespace eng
