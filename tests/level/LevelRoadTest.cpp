@@ -103,7 +103,8 @@ TEST(LevelRoad, PictureWhilePouringShowsWaterOnTheStroke) {
     }
     eng::Image img = render.capture();
     ASSERT_EQ(img.width, 540);
-    EXPECT_TRUE(render.saveScreenshot("level-road.png"));
+    // Kept for a look when the checks below fail.
+    EXPECT_TRUE(render.saveScreenshot(::testing::TempDir() + "level-road.png"));
     const eng::Color32 water = eng::test::hex(0x3DA9FC), ink = eng::test::hex(0x232946),
                        pink = eng::test::hex(0xF582AE);
     // The stream under the tap (world x -1.2: screen x 155) and water somewhere in the play field.

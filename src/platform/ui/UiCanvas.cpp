@@ -30,7 +30,7 @@ bool UiCanvas::isRoot() const {
 }
 
 void UiCanvas::onCreate() {
-    UiEvents::of(engine());
+    UiEvents::of(engine()).join(*this);
     if (!object().get<UiRect>()) object().add<UiRect>();
 }
 

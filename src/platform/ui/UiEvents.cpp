@@ -28,10 +28,27 @@ UiEvents& UiEvents::of(Engine& engine) {
     return engine.addService(std::make_unique<UiEvents>(engine));
 }
 
+void UiEvents::join(UiCanvas& canvas) {
+    const auto& list = canvas.object().components();
+    std::uint64_t index = 0;
+    while (index < list.size() && list[index].get() != &canvas)
+        ++index;
+    const std::uint64_t creation =
+        (canvas.object().serial() << 16) | std::min<std::uint64_t>(index, 0xFFFF);
+    for (const Joined& j : canvases_)
+        if (j.canvas == &canvas) return;
+    auto at = std::upper_bound(canvases_.begin(), canvases_.end(), creation,
+                               [](std::uint64_t k, const Joined& j) { return k < j.creation; });
+    canvases_.insert(at, {creation, &canvas});
+}
+
 std::vector<UiCanvas*> UiEvents::canvasesInDrawOrder() const {
     std::vector<UiCanvas*> out;
-    for (UiCanvas* c : engine_.findAllOfType<UiCanvas>())
-        if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
+    for (const Joined& j : canvases_) {
+        UiCanvas* c = j.canvas;
+        if (!c->object().destroyRequested() && c->isActiveAndEnabled() && c->isRoot())
+            out.push_back(c);
+    }
     std::stable_sort(out.begin(), out.end(), [](const UiCanvas* a, const UiCanvas* b) {
         if (modeRank(a->mode) != modeRank(b->mode)) return modeRank(a->mode) < modeRank(b->mode);
         return a->sortOrder < b->sortOrder;
@@ -159,6 +176,7 @@ void UiEvents::onInput() {
 }
 
 void UiEvents::onComponentDestroyed(Component& c) {
+    std::erase_if(canvases_, [&c](const Joined& j) { return j.canvas == &c; });
     if (selected_.get() == &c) selected_.reset();
     if (pressed_.get() == &c) pressed_.reset();
     if (hovered_.get() == &c) hovered_.reset();

@@ -2,6 +2,7 @@
 // The UI event system: pointer ray casts over the UI, the selected element, presses, drags and
 // clicks. It runs in frame phase 1, right after the input latch and before any component step,
 // so game code sees this frame's selection and clicks have already run.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <string_view>
@@ -44,6 +45,9 @@ class UiEvents : public Service {
     void layout();
     /// Root canvases that are active and enabled, in draw order (the last is on top).
     std::vector<UiCanvas*> canvasesInDrawOrder() const;
+    /// A canvas joins at its creation and leaves when destroyed, so the frame's lookups never
+    /// search every object.
+    void join(UiCanvas& canvas);
     /// Every raycast target under a screen point, topmost first. Do not keep the pointers.
     std::vector<UiHit> raycast(glm::vec2 screen);
     /// Whether any raycast target is under the pointer now (a stroke must not start there).
@@ -88,6 +92,11 @@ class UiEvents : public Service {
     void drawCanvas(Painter& painter, UiCanvas& canvas);
 
     Engine& engine_;
+    struct Joined {
+        std::uint64_t creation;  // object serial, then place among the object's components
+        UiCanvas* canvas;
+    };
+    std::vector<Joined> canvases_;  // in creation order
     Ref<UiSelectable> selected_;
     Ref<UiSelectable> pressed_;
     Ref<UiElement> hovered_;
