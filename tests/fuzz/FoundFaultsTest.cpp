@@ -156,6 +156,16 @@ TEST_F(EngineFixture, WholeNumbersOutOfRangeAreRefusedNotWrapped) {
         EXPECT_EQ(e.place(), "/A field \"Probe.count\"") << bad;
         EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
     }
+    // Numbers beyond a float are refused too, in plain fields and in vectors.
+    for (const char* bad :
+         {R"("weight": 1e300)", R"("weight": -1e39)", R"("offset": [0, 1e300])"}) {
+        fuzz::writeFile(dir.path() / "scene.json",
+                        R"({"objects": [{"name": "A", "components": [{"type": "Probe", )" +
+                            std::string(bad) + "}]}]}");
+        const eng::DataError e =
+            errorOf([&] { engine().scenes().loadFileNow(dir.path() / "scene.json"); });
+        EXPECT_NE(std::string(e.what()).find("within range"), std::string::npos) << e.what();
+    }
     for (const char* bad : {"4294967296", "18446744073709551615", "-1", "3"}) {
         fuzz::writeFile(dir.path() / "scene.json",
                         std::string(R"({"objects": [{"name": "A", "layer": )") + bad + "}]}");

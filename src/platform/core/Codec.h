@@ -97,6 +97,19 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     }
 };
 
+namespace detail {
+/// A JSON number as T, refused when it is not finite or beyond T's range (converting such a
+/// double would be undefined, not infinite).
+template <class T>
+T finiteNumber(const nlohmann::json& j, LoadContext& ctx) {
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<T>::max()))
+        ctx.fail("expected a finite number within range, got " + shown(j));
+    return static_cast<T>(d);
+}
+
+}  // namespace detail
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static nlohmann::json save(T v) {
@@ -105,8 +118,7 @@ struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     }
     static void load(T& v, const nlohmann::json& j, LoadContext& ctx) {
         if (!j.is_number()) ctx.fail("expected a number, got " + shown(j));
-        v = j.get<T>();
-        if (!std::isfinite(v)) ctx.fail("expected a finite number");
+        v = detail::finiteNumber<T>(j, ctx);
     }
 };
 
@@ -150,8 +162,7 @@ inline void loadFloats(float* out, int n, const nlohmann::json& j, LoadContext& 
         ctx.fail("expected an array of " + std::to_string(n) + " numbers, got " + shown(j));
     for (int i = 0; i < static_cast<int>(j.size()); ++i) {
         if (!j[i].is_number()) ctx.fail("expected numbers, got " + shown(j));
-        out[i] = j[i].get<float>();
-        if (!std::isfinite(out[i])) ctx.fail("expected finite numbers");
+        out[i] = finiteNumber<float>(j[i], ctx);
     }
 }
 }  // namespace detail

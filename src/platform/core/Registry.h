@@ -60,6 +60,27 @@ struct TypeInfo {
 class Registry;
 
 /// Fluent description of one component type; see Registry::add.
+// A method's number argument as its parameter type; anything that does not fit (not a number,
+// or out of range, where a plain conversion would be undefined) arrives as 0.
+inline float floatArgument(const Json& a) {
+    if (!a.is_number()) return 0.0f;
+    const double d = a.get<double>();
+    return std::isfinite(d) && std::abs(d) <= double(std::numeric_limits<float>::max())
+               ? static_cast<float>(d)
+               : 0.0f;
+}
+inline int intArgument(const Json& a) {
+    if (a.is_number_unsigned()) {
+        const std::uint64_t u = a.get<std::uint64_t>();
+        return std::in_range<int>(u) ? static_cast<int>(u) : 0;
+    }
+    if (a.is_number_integer()) {
+        const std::int64_t i = a.get<std::int64_t>();
+        return std::in_range<int>(i) ? static_cast<int>(i) : 0;
+    }
+    return 0;
+}
+
 template <class T>
 class TypeBuilder {
   public:
@@ -122,12 +143,12 @@ class TypeBuilder {
     }
     TypeBuilder& method(const char* name, void (T::*fn)(float)) {
         return addMethod(name, ArgKind::Float, false, [fn](Component& c, const Json& a) {
-            (static_cast<T&>(c).*fn)(a.is_number() ? a.get<float>() : 0.0f);
+            (static_cast<T&>(c).*fn)(floatArgument(a));
         });
     }
     TypeBuilder& method(const char* name, void (T::*fn)(int)) {
         return addMethod(name, ArgKind::Int, false, [fn](Component& c, const Json& a) {
-            (static_cast<T&>(c).*fn)(a.is_number() ? a.get<int>() : 0);
+            (static_cast<T&>(c).*fn)(intArgument(a));
         });
     }
     TypeBuilder& method(const char* name, void (T::*fn)(bool)) {

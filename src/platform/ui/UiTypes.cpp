@@ -117,6 +117,14 @@ void Codec<std::vector<UiClickBinding>>::load(std::vector<UiClickBinding>& v,
         if (!argumentFits(m->arg, b.argument))
             ctx.fail(b.component + "." + b.method + " cannot take the argument " +
                      b.argument.dump());
+        // A number the parameter cannot hold is refused here rather than changed at the click.
+        if (m->arg == ArgKind::Int) {
+            int n = 0;
+            Codec<int>::load(n, b.argument, ctx);
+        } else if (m->arg == ArgKind::Float) {
+            float x = 0.0f;
+            Codec<float>::load(x, b.argument, ctx);
+        }
         Codec<Ref<Object>>::load(b.target, e["target"], ctx);
         // Once the target exists, it must carry the component.
         LoadContext where = ctx;

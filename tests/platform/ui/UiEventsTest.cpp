@@ -21,6 +21,8 @@ using test::releaseAt;
 class ClickTarget : public Component {
   public:
     void hit(const std::string& arg) { calls.push_back(arg); }
+    void weigh(float) {}
+    void pick(int) {}
     std::vector<std::string> calls;
 };
 
@@ -252,6 +254,19 @@ const BadBinding kBadBindings[] = {
     {"WrongArgument",
      {{"target", "/Receiver"}, {"component", "ClickTarget"}, {"method", "hit"}, {"argument", 3}},
      "cannot take the argument 3"},
+    // Numbers the parameter cannot hold (converting them would be undefined).
+    {"FloatBeyondItsType",
+     {{"target", "/Receiver"},
+      {"component", "ClickTarget"},
+      {"method", "weigh"},
+      {"argument", 1e300}},
+     "within range"},
+    {"WholeNumberBeyondItsType",
+     {{"target", "/Receiver"},
+      {"component", "ClickTarget"},
+      {"method", "pick"},
+      {"argument", 4294967296LL}},
+     "out of range"},
     {"MissingTarget",
      {{"target", "/Nobody"}, {"component", "ClickTarget"}, {"method", "hit"}},
      "no object at path \"/Nobody\""},
@@ -267,7 +282,11 @@ class UiBadBindings : public ::testing::TestWithParam<BadBinding> {};
 
 TEST_P(UiBadBindings, NameTheFileAndTheField) {
     auto e = test::makeUiEngine();
-    e->registry().add<ClickTarget>("ClickTarget").method("hit", &ClickTarget::hit);
+    e->registry()
+        .add<ClickTarget>("ClickTarget")
+        .method("hit", &ClickTarget::hit)
+        .method("weigh", &ClickTarget::weigh)
+        .method("pick", &ClickTarget::pick);
     e->createObject("Receiver").add<ClickTarget>();
     e->createObject("Panel");
     nlohmann::json entry = {
