@@ -36,16 +36,26 @@ void RenderService::present() {
     backend_->setVSync(t.vSyncCount() > 0);
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     // The target frame rate is kept whether or not vertical sync is asked for: a driver may
-    // ignore the request (a virtual display does), and then frames would run unpaced.
-    const int fps = t.targetFrameRate() > 0 ? t.targetFrameRate() : (t.vSyncCount() > 0 ? 0 : 240);
-    if (backend_->isWindow() && fps > 0 && lastPresent_) {
-        const double due = double(lastPresent_) + double(freq) / fps;
-        double now = double(SDL_GetPerformanceCounter());
-        if (now < due) SDL_Delay(Uint32((due - now) * 1000.0 / double(freq)));
+    // ignore the request (a virtual display does), and then frames would run unpaced. Vertical
+    // sync asked for and refused outright (SDL_RENDER_VSYNC=0) paces at the display's rate.
+    int fps = t.targetFrameRate() > 0 ? t.targetFrameRate() : (t.vSyncCount() > 0 ? 0 : 240);
+    if (fps == 0 && backend_->isWindow() && !backend_->vSyncActive()) fps = backend_->refreshRate();
+    if (backend_->isWindow() && fps > 0) {
+        // Each present is due one period after the last one's due time, so that a sleep that
+        // overran is made up by the next frame and the rate holds on average.
+        const double period = double(freq) / fps;
+        const double now = double(SDL_GetPerformanceCounter());
+        if (dueAt_ <= 0.0 || now > dueAt_ + period)
+            dueAt_ = now;  // first frame, or more than a frame late: start afresh
+        else if (now < dueAt_)
+            SDL_Delay(Uint32((dueAt_ - now) * 1000.0 / double(freq)));
+        dueAt_ += period;
     }
+    const std::uint64_t before = SDL_GetPerformanceCounter();
     backend_->present();
     if (!backend_->isWindow()) return;  // headless frames keep their fixed length
     std::uint64_t now = SDL_GetPerformanceCounter();
+    if (presentRecorder_) presentRecorder_(double(now - before) * 1000.0 / double(freq));
     if (lastPresent_) frameSeconds_ = std::min(0.1, double(now - lastPresent_) / double(freq));
     lastPresent_ = now;
 }
@@ -119,6 +129,8 @@ void RenderService::onInput() {
 void RenderService::onRender() {
     if (!everyFrame_ && !screenshotRequested_) return;
     renderFrame();
+    // SDL queues the drawing until told; issuing it here keeps its cost in the render phase.
+    backend_->flush();
     if (screenshotRequested_) {
         // Read back before present: afterwards the back buffer is undefined.
         screenshotRequested_ = false;

@@ -9,7 +9,9 @@
 //         render.present();
 //     }
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -53,6 +55,11 @@ class RenderService : public Service, public PaintHooks {
     /// Headless targets draw only when asked (capture, screenshot) unless this is on.
     void setRenderEveryFrame(bool on) { everyFrame_ = on; }
     void toggleFullscreen() { backend_->toggleFullscreen(); }
+    /// The SDL renderer drawing the frames ("opengl", "software", ...).
+    std::string rendererName() const { return backend_->rendererName(); }
+    /// Told the milliseconds of each window present: the driver's own work on the frame (with
+    /// a software GL, the drawing itself), without the frame pacing's wait. Set by timing.
+    void setPresentRecorder(std::function<void(double ms)> r) { presentRecorder_ = std::move(r); }
 
     // PaintHooks
     int addPaintHook(RenderPass pass, int order, PaintHook hook) override;
@@ -80,6 +87,8 @@ class RenderService : public Service, public PaintHooks {
     bool screenshotRequested_ = false;
     double frameSeconds_ = 1.0 / 60.0;
     std::uint64_t lastPresent_ = 0;
+    double dueAt_ = 0.0;  // performance counter time the next paced present is due
+    std::function<void(double)> presentRecorder_;
 };
 
 }  // namespace eng

@@ -543,6 +543,12 @@ Image readRendererPixels(SDL_Renderer* r) {
     return img;
 }
 
+std::string nameOf(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
 // The headless target: a software renderer on an RGB888 surface (ARGB would leave the picture
 // slightly transparent when saved).
 class SurfaceBackend final : public RenderBackend {
@@ -567,11 +573,15 @@ class SurfaceBackend final : public RenderBackend {
     Painter& painter() override { return *painter_; }
     glm::ivec2 size() const override { return {surface_->w, surface_->h}; }
     bool pumpEvents(Engine&) override { return true; }
+    void flush() override { SDL_RenderFlush(renderer_); }
     void present() override {}
     Image readPixels() override { return readRendererPixels(renderer_); }
     void setVSync(bool) override {}
+    bool vSyncActive() const override { return false; }
+    int refreshRate() const override { return 60; }
     void toggleFullscreen() override {}
     bool isWindow() const override { return false; }
+    std::string rendererName() const override { return nameOf(renderer_); }
 
   private:
     SDL_Surface* surface_ = nullptr;
@@ -687,6 +697,7 @@ class WindowBackend final : public RenderBackend {
         return open;
     }
 
+    void flush() override { SDL_RenderFlush(renderer_); }
     void present() override {
         SDL_RenderPresent(renderer_);
         painter_->beginFrame();
@@ -697,12 +708,25 @@ class WindowBackend final : public RenderBackend {
         vsync_ = on;
         SDL_RenderSetVSync(renderer_, on ? 1 : 0);
     }
+    bool vSyncActive() const override {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    int refreshRate() const override {
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+            return 60;
+        return mode.refresh_rate;
+    }
     void toggleFullscreen() override {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         updateScreen();
     }
     bool isWindow() const override { return true; }
+    std::string rendererName() const override { return nameOf(renderer_); }
 
   private:
     void makeRenderer() {
@@ -716,6 +740,8 @@ class WindowBackend final : public RenderBackend {
             throw std::runtime_error("renderer: " + why);
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // Which driver SDL picked (SDL_RENDER_DRIVER asks for one) decides the frame's cost.
+        engine_.log().debug("window renderer: " + nameOf(renderer_));
     }
     void updateScreen() {
         glm::ivec2 s = size();
