@@ -42,6 +42,8 @@ class Object : public Tracked {
     void keepAcrossLoads();
     /// Destruction has been requested (deferred) or done.
     bool destroyRequested() const { return destroyRequested_; }
+    /// Creation order among the engine's objects (unique, rising).
+    std::uint64_t serial() const { return serial_; }
 
     // Hierarchy.
     Object* parent() const { return parent_; }

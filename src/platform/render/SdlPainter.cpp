@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/WindowInput.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/StrokeMesh.h"
 #include "platform/resources/Resources.h"
 
 namespace eng {
@@ -115,11 +116,13 @@ class SdlPainter final : public Painter {
     void beginFrame() { height_ = float(targetSize().y); }
 
     void clear(Color c) override {
+        flushBatch();
         SDL_SetRenderDrawColor(r_, toByte(c.r), toByte(c.g), toByte(c.b), 255);
         SDL_RenderClear(r_);
     }
 
     void fillRect(const RectF& r, Color c) override {
+        flushBatch();
         setColor(c);
         SDL_FRect fr = toSdl(r);
         SDL_RenderFillRectF(r_, &fr);
@@ -159,26 +162,47 @@ class SdlPainter final : public Painter {
     }
 
     void fillTriangles(std::span<const glm::vec2> v, Color c) override {
+        flushBatch();
         SDL_Color sc = sdlColor(c);
-        std::vector<SDL_Vertex> verts;
-        verts.reserve(v.size());
+        scratch_.clear();
         for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
             for (int k = 0; k < 3; ++k)
-                verts.push_back({toSdl(v[i + k]), sc, {0, 0}});
+                scratch_.push_back({toSdl(v[i + k]), sc, {0, 0}});
         }
-        if (!verts.empty())
-            SDL_RenderGeometry(r_, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+        if (!scratch_.empty())
+            SDL_RenderGeometry(r_, nullptr, scratch_.data(), int(scratch_.size()), nullptr, 0);
     }
 
     void drawTexture(const Texture& t, const RectF& dst, const TextureDraw& how) override {
         auto* tex = sdlOf(t);
         if (!tex || dst.w == 0 || dst.h == 0) return;
-        tint(tex, how.tint);
-        SDL_FRect d = toSdl(dst);
-        SDL_FPoint centre{how.pivot.x * dst.w, (1.0f - how.pivot.y) * dst.h};
-        int flip = (how.flipX ? SDL_FLIP_HORIZONTAL : 0) | (how.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(r_, tex, nullptr, &d, -double(how.rotationDeg), &centre,
-                          static_cast<SDL_RendererFlip>(flip));
+        if (how.rotationDeg != 0.0f) {
+            // Turned pictures are few (no particle turns); SDL's own copy keeps the software
+            // target's sampling of them exactly as it was.
+            flushBatch();
+            tint(tex, how.tint);
+            SDL_FRect d = toSdl(dst);
+            SDL_FPoint centre{how.pivot.x * dst.w, (1.0f - how.pivot.y) * dst.h};
+            int flip = (how.flipX ? SDL_FLIP_HORIZONTAL : 0) | (how.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(r_, tex, nullptr, &d, -double(how.rotationDeg), &centre,
+                              static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        // The quad SDL_RenderCopy would make (flipped by its corners' uv), queued in the
+        // picture's batch with the tint in its corners.
+        const glm::vec2 corner[4] = {{dst.x, dst.top()},
+                                     {dst.right(), dst.top()},
+                                     {dst.right(), dst.y},
+                                     {dst.x, dst.y}};  // top left, clockwise
+        const float u0 = how.flipX ? 1.0f : 0.0f, v0 = how.flipY ? 1.0f : 0.0f;
+        const SDL_FPoint uv[4] = {{u0, v0}, {1 - u0, v0}, {1 - u0, 1 - v0}, {u0, 1 - v0}};
+        const SDL_Color col = sdlColor(how.tint);
+        batchFor(tex);
+        const int base = int(batch_.size());
+        for (int k = 0; k < 4; ++k)
+            batch_.push_back({toSdl(corner[k]), col, uv[k]});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            batchIndices_.push_back(base + k);
     }
 
     void drawTextureFilled(const Texture& t, const RectF& dst, Color tintColor,
@@ -186,6 +210,7 @@ class SdlPainter final : public Painter {
         auto* tex = sdlOf(t);
         float a = std::clamp(fill.amount, 0.0f, 1.0f);
         if (!tex || a <= 0.0f) return;
+        flushBatch();
         tint(tex, tintColor);
         const glm::vec2 px = pixelSize(tex);
         const float tw = px.x, th = px.y;
@@ -218,6 +243,7 @@ class SdlPainter final : public Painter {
         if (style.alignH == TextAlignH::Right) x = box.right() - float(e->w);
         if (style.alignV == TextAlignV::Middle) y = box.y + (box.h - float(e->h)) * 0.5f;
         if (style.alignV == TextAlignV::Bottom) y = box.y;
+        flushBatch();
         tint(e->tex, style.color);
         pushClip(box);
         SDL_FRect d = toSdl(RectF{std::round(x), std::round(y), float(e->w), float(e->h)});
@@ -238,59 +264,56 @@ class SdlPainter final : public Painter {
     }
 
     void drawPolyline(std::span<const glm::vec2> pts, const StrokeStyle& s) override {
-        if (pts.empty()) return;
-        std::vector<float> along(pts.size(), 0.0f);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            along[i] = along[i - 1] + glm::length(pts[i] - pts[i - 1]);
-        const float total = along.back() > 0 ? along.back() : 1.0f;
-        auto widthAt = [&](std::size_t i) {
-            float t = along[i] / total;
-            return std::max(0.5f, s.widthStart + (s.widthEnd - s.widthStart) * t);
-        };
-        auto colorAt = [&](std::size_t i) {
-            return lerp(s.colorStart, s.colorEnd, along[i] / total);
-        };
-        std::vector<SDL_Vertex> verts;
-        const std::size_t n = pts.size();
-        const std::size_t segs = s.closed && n > 2 ? n : n - 1;
-        for (std::size_t i = 0; i < segs; ++i) {
-            std::size_t j = (i + 1) % n;
-            glm::vec2 d = pts[j] - pts[i];
-            float len = glm::length(d);
-            if (len < 1e-4f) continue;
-            glm::vec2 nrm = glm::vec2(-d.y, d.x) / len;
-            glm::vec2 a0 = pts[i] + nrm * widthAt(i) * 0.5f, a1 = pts[i] - nrm * widthAt(i) * 0.5f;
-            glm::vec2 b0 = pts[j] + nrm * widthAt(j) * 0.5f, b1 = pts[j] - nrm * widthAt(j) * 0.5f;
-            SDL_Color ca = sdlColor(colorAt(i)), cb = sdlColor(colorAt(j));
-            for (auto [p, c] :
-                 {std::pair{a0, ca}, {a1, ca}, {b0, cb}, {a1, ca}, {b1, cb}, {b0, cb}})
-                verts.push_back({toSdl(p), c, {0, 0}});
+        stroke_.build(pts, s);
+        drawStroke(stroke_);
+    }
+
+    void drawStroke(const StrokeMesh& mesh) override {
+        if (!mesh.segments.empty()) {
+            flushBatch();
+            scratch_.clear();
+            for (const MeshVertex& v : mesh.segments)
+                scratch_.push_back({toSdl(v.pos), sdlColor(v.color), {0, 0}});
+            SDL_RenderGeometry(r_, nullptr, scratch_.data(), int(scratch_.size()), nullptr, 0);
         }
-        if (!verts.empty())
-            SDL_RenderGeometry(r_, nullptr, verts.data(), int(verts.size()), nullptr, 0);
-        if (s.round) {
-            // Joins and caps as discs at every point: the pen-line look of a finger stroke.
-            std::vector<Disc> caps;
-            caps.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                caps.push_back({pts[i], widthAt(i) * 0.5f, colorAt(i)});
-            fillDiscs(caps);
-        }
+        fillDiscs(mesh.caps);
     }
 
     void fillDiscs(std::span<const Disc> discs) override {
         SDL_Texture* disc = discTexture();
         if (!disc) return;
+        batchFor(disc);
         for (const Disc& d : discs) {
             if (d.radius <= 0.0f) continue;
-            tint(disc, d.color);
-            SDL_FRect r = toSdl(
-                RectF{d.center.x - d.radius, d.center.y - d.radius, d.radius * 2, d.radius * 2});
-            SDL_RenderCopyF(r_, disc, nullptr, &r);
+            const SDL_Color col = sdlColor(d.color);
+            const float l = d.center.x - d.radius, r = d.center.x + d.radius;
+            const float top = height_ - (d.center.y + d.radius), bottom = top + 2 * d.radius;
+            const int base = int(batch_.size());
+            batch_.push_back({{l, top}, col, {0, 0}});
+            batch_.push_back({{r, top}, col, {1, 0}});
+            batch_.push_back({{r, bottom}, col, {1, 1}});
+            batch_.push_back({{l, bottom}, col, {0, 1}});
+            for (int k : {0, 1, 2, 0, 2, 3})
+                batchIndices_.push_back(base + k);
         }
     }
 
+    /// Hands the queued batch to SDL; every other kind of drawing calls it first.
+    void flushBatch() {
+        if (!batchIndices_.empty()) {
+            // The corners carry the tints; the picture's own modulation stays neutral.
+            SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+            SDL_SetTextureAlphaMod(batchTexture_, 255);
+            SDL_RenderGeometry(r_, batchTexture_, batch_.data(), int(batch_.size()),
+                               batchIndices_.data(), int(batchIndices_.size()));
+        }
+        batch_.clear();
+        batchIndices_.clear();
+        batchTexture_ = nullptr;
+    }
+
     void pushClip(const RectF& r) override {
+        flushBatch();
         RectF c = r;
         if (!clips_.empty()) {
             const RectF& p = clips_.back();
@@ -301,6 +324,7 @@ class SdlPainter final : public Painter {
         applyClip();
     }
     void popClip() override {
+        flushBatch();
         if (!clips_.empty()) clips_.pop_back();
         applyClip();
     }
@@ -449,6 +473,12 @@ class SdlPainter final : public Painter {
         return disc_;
     }
 
+    // A batch holds one picture's draws.
+    void batchFor(SDL_Texture* t) {
+        if (batchTexture_ != t) flushBatch();
+        batchTexture_ = t;
+    }
+
     void radialFill(SDL_Texture* tex, const RectF& dst, Color c, float startDeg, bool cw, float a) {
         // A fan from the centre to points on the rectangle's edge, one per degree of sweep.
         const glm::vec2 mid = dst.center(), half = dst.size() * 0.5f;
@@ -522,6 +552,12 @@ class SdlPainter final : public Painter {
     bool fontLooked_ = false;
     std::vector<RectF> clips_;
     std::vector<float> opacity_;
+    // The open batch: quads and triangles of one picture, kept across frames for their room.
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> batch_;
+    std::vector<int> batchIndices_;
+    std::vector<SDL_Vertex> scratch_;
+    StrokeMesh stroke_;
 };
 
 Image readRendererPixels(SDL_Renderer* r) {
@@ -573,9 +609,15 @@ class SurfaceBackend final : public RenderBackend {
     Painter& painter() override { return *painter_; }
     glm::ivec2 size() const override { return {surface_->w, surface_->h}; }
     bool pumpEvents(Engine&) override { return true; }
-    void flush() override { SDL_RenderFlush(renderer_); }
+    void flush() override {
+        painter_->flushBatch();
+        SDL_RenderFlush(renderer_);
+    }
     void present() override {}
-    Image readPixels() override { return readRendererPixels(renderer_); }
+    Image readPixels() override {
+        painter_->flushBatch();
+        return readRendererPixels(renderer_);
+    }
     void setVSync(bool) override {}
     bool vSyncActive() const override { return false; }
     int refreshRate() const override { return 60; }
@@ -697,12 +739,19 @@ class WindowBackend final : public RenderBackend {
         return open;
     }
 
-    void flush() override { SDL_RenderFlush(renderer_); }
+    void flush() override {
+        painter_->flushBatch();
+        SDL_RenderFlush(renderer_);
+    }
     void present() override {
+        painter_->flushBatch();
         SDL_RenderPresent(renderer_);
         painter_->beginFrame();
     }
-    Image readPixels() override { return readRendererPixels(renderer_); }
+    Image readPixels() override {
+        painter_->flushBatch();
+        return readRendererPixels(renderer_);
+    }
     void setVSync(bool on) override {
         if (on == vsync_) return;
         vsync_ = on;
