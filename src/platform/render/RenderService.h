@@ -21,6 +21,9 @@
 
 namespace eng {
 
+class Camera;
+class WorldVisual;
+
 enum class RenderMode { Headless, Window };
 
 class RenderService : public Service, public PaintHooks {
@@ -66,11 +69,25 @@ class RenderService : public Service, public PaintHooks {
     void removePaintHook(int id) override;
     Painter& painter() override { return backend_->painter(); }
 
+    /// Camera::main from the cameras kept here; null when none is active.
+    Camera* mainCamera() const;
+
     // Service
     void onInput() override;
     void onRender() override;
 
   private:
+    friend class WorldVisual;
+    friend class Camera;
+    // Visuals and cameras join while enabled on an active object (and are found once when the
+    // service arrives after them), so that a frame never searches every object for them.
+    void join(WorldVisual& v);
+    void leave(WorldVisual& v);
+    void join(Camera& c);
+    void leave(Camera& c);
+    /// The draw order of WorldVisuals.h, re-sorted only when it no longer holds.
+    void sortVisuals();
+
     struct Hook {
         RenderPass pass;
         int order;
@@ -79,9 +96,21 @@ class RenderService : public Service, public PaintHooks {
     };
     void runHooks(RenderPass pass);
 
+    struct Drawn {
+        int order;
+        float z;
+        std::uint64_t creation;
+        WorldVisual* visual;
+    };
+
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
+    std::vector<WorldVisual*> visuals_;  // joined, in no order
+    std::vector<Drawn> drawList_;        // the same, in draw order as of the last frame
+    bool visualsChanged_ = true;
+    std::vector<Camera*> cameras_;  // creation order
     std::vector<Hook> hooks_;
+    std::vector<Hook> running_;  // the hooks of the pass being drawn (a hook may change hooks_)
     int nextHook_ = 1;
     bool everyFrame_ = false;
     bool screenshotRequested_ = false;

@@ -779,6 +779,9 @@ class WindowBackend final : public RenderBackend {
 
   private:
     void makeRenderer() {
+        // SDL turns its command batching off when SDL_RENDER_DRIVER names a driver (in case the
+        // program draws with GL itself); this one never does, so keep it on.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         Uint32 vs = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vs);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -36,6 +36,20 @@ const std::vector<Color>& defaultConfettiColors() {
 
 }  // namespace
 
+// ---- the world pass's list ---------------------------------------------------------------
+
+WorldVisual::~WorldVisual() {
+    if (pass_) pass_->leave(*this);
+}
+
+void WorldVisual::onEnable() {
+    if (auto* render = engine().findService<RenderService>()) render->join(*this);
+}
+
+void WorldVisual::onDisable() {
+    if (pass_) pass_->leave(*this);
+}
+
 // ---- sprite ----------------------------------------------------------------------------
 
 void SpriteView::setSprite(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Components drawn in the world pass, through the main camera. Order: sortingOrder ascending,
 // then farther (greater z) first, then creation order.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -29,11 +30,24 @@ struct Codec<SpriteRef> {
     static void load(SpriteRef& s, const nlohmann::json& j, LoadContext& ctx);
 };
 
+class RenderService;
+
 class WorldVisual : public Component {
   public:
     int sortingOrder = 0;
+    ~WorldVisual() override;
     /// Draws in screen pixels through the camera.
     virtual void draw(Painter& painter, const Camera& camera) = 0;
+
+    // Joining and leaving the world pass's list (RenderService) with the enabled state; final
+    // so that no visual can miss it.
+    void onEnable() final;
+    void onDisable() final;
+
+  private:
+    friend class RenderService;
+    RenderService* pass_ = nullptr;
+    std::uint64_t creation_ = 0;  // draw order among equals: object, then place on it
 };
 
 class SpriteView : public WorldVisual {
