@@ -115,6 +115,7 @@ struct StrokeStyle {
     /// Round joins and caps (a finger stroke that looks like a pen line); otherwise butt ends.
     bool round = true;
     bool closed = false;
+    bool operator==(const StrokeStyle&) const = default;
 };
 
 /// One circle of a disc batch (particles).
@@ -162,8 +163,9 @@ class Painter {
     virtual void drawPolyline(std::span<const glm::vec2> points, const StrokeStyle& style) = 0;
     /// Many circles at once, from one cached disc picture.
     virtual void fillDiscs(std::span<const Disc> discs) = 0;
-    /// A stroke built once (StrokeMesh): its segments, then its round caps as discs.
-    virtual void drawStroke(const StrokeMesh& mesh) = 0;
+    /// A stroke built once (StrokeMesh): its segments, then its round caps as discs. By
+    /// default triangle by triangle, each in its first corner's colour, then fillDiscs.
+    virtual void drawStroke(const StrokeMesh& mesh);
 
     /// Clip to r intersected with the current clip; pairs with popClip.
     virtual void pushClip(const RectF& r) = 0;

@@ -96,6 +96,8 @@ class SdlPainter final : public Painter {
             engine_.log().error(std::string("SDL_ttf: ") + TTF_GetError());
         IMG_Init(IMG_INIT_PNG);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(r_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     }
     ~SdlPainter() override {
         for (auto& [k, t] : textures_)
@@ -269,6 +271,21 @@ class SdlPainter final : public Painter {
     }
 
     void drawStroke(const StrokeMesh& mesh) override {
+        if (!software_) {
+            // On a GPU renderer the segments join the disc picture's batch, sampling its opaque
+            // centre (the same pixels as plain triangles there), so resting strokes and their
+            // caps are one draw. The software target keeps plain triangles: its textured
+            // triangles are rasterised a little differently.
+            if (SDL_Texture* disc = discTexture()) {
+                batchFor(disc);
+                for (const MeshVertex& v : mesh.segments) {
+                    batchIndices_.push_back(int(batch_.size()));
+                    batch_.push_back({toSdl(v.pos), sdlColor(v.color), {0.5f, 0.5f}});
+                }
+                fillDiscs(mesh.caps);
+                return;
+            }
+        }
         if (!mesh.segments.empty()) {
             flushBatch();
             scratch_.clear();
@@ -554,6 +571,7 @@ class SdlPainter final : public Painter {
     std::vector<float> opacity_;
     // The open batch: quads and triangles of one picture, kept across frames for their room.
     SDL_Texture* batchTexture_ = nullptr;
+    bool software_ = true;
     std::vector<SDL_Vertex> batch_;
     std::vector<int> batchIndices_;
     std::vector<SDL_Vertex> scratch_;

@@ -57,4 +57,13 @@ void StrokeMesh::build(std::span<const glm::vec2> pts, const StrokeStyle& s) {
     }
 }
 
+void Painter::drawStroke(const StrokeMesh& mesh) {
+    for (std::size_t i = 0; i + 2 < mesh.segments.size(); i += 3) {
+        const glm::vec2 tri[3] = {mesh.segments[i].pos, mesh.segments[i + 1].pos,
+                                  mesh.segments[i + 2].pos};
+        fillTriangles(tri, mesh.segments[i].color);
+    }
+    fillDiscs(mesh.caps);
+}
+
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Component.h"
 #include "platform/render/Painter.h"
+#include "platform/render/StrokeMesh.h"
 
 namespace eng {
 
@@ -86,6 +87,18 @@ class PolylineView : public WorldVisual {
     /// Out of range indices are ignored.
     void setPoint(int i, glm::vec3 p);
     void draw(Painter& painter, const Camera& camera) override;
+
+  private:
+    // The stroke as last built, and what it was built from: a resting stroke seen by a still
+    // camera is not rebuilt.
+    StrokeMesh mesh_;
+    std::vector<glm::vec3> builtPoints_;
+    glm::mat4 builtPlacement_{0.0f};
+    glm::vec3 builtCamera_{0.0f};
+    float builtOrtho_ = 0.0f;
+    glm::ivec2 builtScreen_{0};
+    StrokeStyle builtStyle_;
+    bool built_ = false;
 };
 
 /// Many circles from code (liquid particles), in world units, drawn from one cached disc.
