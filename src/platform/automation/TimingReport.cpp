@@ -30,6 +30,7 @@ TimingReport::TimingReport(Engine& engine)
     });
     if (auto* render = engine_.findService<RenderService>()) {
         renderer_ = render->rendererName();
+        device_ = render->deviceName();
         // The present follows the frame's recording, so it belongs to the last frame recorded.
         render->setPresentRecorder([this](double ms) {
             if (!presentMs_.empty()) presentMs_.back() = ms;
@@ -78,6 +79,7 @@ Json TimingReport::summary() const {
     Json j;
     j["frames"] = frames_.size();
     j["renderer"] = renderer_;
+    j["device"] = device_;
     j["frameMs"] = series([](const FrameTimes& f, double) { return f.total; });
     j["frameWithoutRenderMs"] =
         series([](const FrameTimes& f, double) { return f.total - f.render; });

@@ -36,7 +36,7 @@ class TimingReport {
     Engine& engine_;
     std::vector<FrameTimes> frames_;
     std::vector<double> presentMs_;  // one a frame: the present that followed it (0 headless)
-    std::string renderer_;
+    std::string renderer_, device_;
     std::map<std::string, std::vector<double>> series_;
     std::vector<std::function<void(std::map<std::string, double>&)>> samplers_;
     std::chrono::steady_clock::time_point start_;

@@ -43,6 +43,9 @@ class RenderBackend {
     virtual bool isWindow() const = 0;
     /// The SDL renderer in use ("opengl", "software", ...).
     virtual std::string rendererName() const = 0;
+    /// What runs it, as its driver says (GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)");
+    /// empty when it does not say.
+    virtual std::string deviceName() const = 0;
 };
 
 /// The surface is engine.screen() size. Never fails (software rendering needs no device).

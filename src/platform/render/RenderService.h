@@ -60,6 +60,8 @@ class RenderService : public Service, public PaintHooks {
     void toggleFullscreen() { backend_->toggleFullscreen(); }
     /// The SDL renderer drawing the frames ("opengl", "software", ...).
     std::string rendererName() const { return backend_->rendererName(); }
+    /// The device under it (GL_RENDERER), empty when unknown.
+    std::string deviceName() const { return backend_->deviceName(); }
     /// Told the milliseconds of each window present: the driver's own work on the frame (with
     /// a software GL, the drawing itself), without the frame pacing's wait. Set by timing.
     void setPresentRecorder(std::function<void(double ms)> r) { presentRecorder_ = std::move(r); }

@@ -642,6 +642,7 @@ class SurfaceBackend final : public RenderBackend {
     void toggleFullscreen() override {}
     bool isWindow() const override { return false; }
     std::string rendererName() const override { return nameOf(renderer_); }
+    std::string deviceName() const override { return {}; }
 
   private:
     SDL_Surface* surface_ = nullptr;
@@ -794,6 +795,7 @@ class WindowBackend final : public RenderBackend {
     }
     bool isWindow() const override { return true; }
     std::string rendererName() const override { return nameOf(renderer_); }
+    std::string deviceName() const override { return device_; }
 
   private:
     void makeRenderer() {
@@ -810,8 +812,18 @@ class WindowBackend final : public RenderBackend {
             throw std::runtime_error("renderer: " + why);
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        // Which driver SDL picked (SDL_RENDER_DRIVER asks for one) decides the frame's cost.
-        engine_.log().debug("window renderer: " + nameOf(renderer_));
+        // Which driver SDL picked (SDL_RENDER_DRIVER asks for one) decides the frame's cost,
+        // and for GL which device runs it (llvmpipe is Mesa's software rasteriser).
+        const std::string name = nameOf(renderer_);
+        if (name.rfind("opengl", 0) == 0) {
+            using GetString = const unsigned char* (*)(unsigned);
+            constexpr unsigned kGlRenderer = 0x1F01;
+            if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                if (const unsigned char* device = get(kGlRenderer))
+                    device_ = reinterpret_cast<const char*>(device);
+        }
+        engine_.log().debug("window renderer: " + name +
+                            (device_.empty() ? std::string() : " (" + device_ + ")"));
     }
     void updateScreen() {
         glm::ivec2 s = size();
@@ -827,6 +839,7 @@ class WindowBackend final : public RenderBackend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     bool vsync_ = true;
+    std::string device_;
 };
 
 }  // namespace
