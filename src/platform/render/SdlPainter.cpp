@@ -142,7 +142,8 @@ class SdlPainter final : public Painter {
         radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
         if (radius < 0.5f) return fillRect(r, c);
         // A convex outline around the four corner arcs, filled as a fan from the centre.
-        std::vector<glm::vec2> outline;
+        std::vector<glm::vec2>& outline = outline_;
+        outline.clear();
         const int seg = std::clamp(int(radius / 2.0f), 4, 16);
         glm::vec2 centers[4] = {{r.right() - radius, r.top() - radius},
                                 {r.x + radius, r.top() - radius},
@@ -153,7 +154,8 @@ class SdlPainter final : public Painter {
                 float a = (float(q) + float(i) / float(seg)) * kPi * 0.5f;
                 outline.push_back(centers[q] + radius * glm::vec2(std::cos(a), std::sin(a)));
             }
-        std::vector<glm::vec2> tris;
+        std::vector<glm::vec2>& tris = fan_;
+        tris.clear();
         glm::vec2 mid = r.center();
         for (std::size_t i = 0; i < outline.size(); ++i) {
             tris.push_back(mid);
@@ -575,6 +577,7 @@ class SdlPainter final : public Painter {
     std::vector<SDL_Vertex> batch_;
     std::vector<int> batchIndices_;
     std::vector<SDL_Vertex> scratch_;
+    std::vector<glm::vec2> outline_, fan_;  // rounded rectangles' room
     StrokeMesh stroke_;
 };
 
