@@ -6,6 +6,9 @@ drop:     4 taps pour into a walled basin; once the water has settled a long str
           just above it and released.
 stress:   16 taps (2160 particles), the same 10 strokes as the standard level.
 drawing:  the stroke maker alone, for the drawing benchmark.
+window:   the drop basin under 29 resting strokes (a pegboard) and 5 taps; the script's one short
+          stroke starts the taps: 30 strokes and at least 540 particles on screen (a window's
+          uneven frames skip some spawns: about 600 there, 680 headless), for the window frame.
 Run from the repository root: python3 bench/scenes/make_scenes.py
 """
 import copy
@@ -64,6 +67,32 @@ def ten_strokes():
     return lines
 
 
+def pegboard(count=29):
+    # Short tilted strokes in staggered rows, 8 points 0.1 apart with a little sag, like a
+    # finger's; resting level geometry (chain colliders), so that the picture stays full.
+    strokes = []
+    rows = [3.0, 2.2, 1.4, 0.6, -0.2, -1.0]
+    for r, y in enumerate(rows):
+        for c in range(5):
+            if len(strokes) == count:
+                return strokes
+            x = -2.2 + 1.1 * c + (0.55 if r % 2 else 0.0)
+            if x > 2.3:
+                x -= 5.5
+            tilt = 0.35 if (r + c) % 2 else -0.35
+            pts = []
+            for i in range(8):
+                t = i / 7.0 - 0.5
+                pts.append([round(0.7 * t, 4), round(tilt * 0.7 * t - 0.04 * (1 - 4 * t * t), 4), 0])
+            strokes.append({"name": f"Stroke{len(strokes)}", "tag": "Line",
+                            "position": [round(x, 4), y, 0],
+                            "components": [
+                                {"type": "PolylineView", "points": pts, "useWorldSpace": False,
+                                 "widthStart": 0.05, "widthEnd": 0.05},
+                                {"type": "EdgeShape2D", "points": [p[:2] for p in pts]}]})
+    return strokes
+
+
 def main():
     four = [-1.8, -0.6, 0.6, 1.8]
     sixteen = [-2.55 + 0.34 * i for i in range(16)]
@@ -81,6 +110,16 @@ def main():
         {"frame": 2, "draw": [[-2.6, -4.6], [-2.2, -4.6]], "speed": 8},
         # The long stroke, just above the settled water (surface near y = -2.3).
         {"frame": 600, "draw": [[-2.4, -1.4], [2.4, -1.4]], "speed": 8},
+    ])
+    window = layout(
+        "window", "Measurement level for the window frame: 29 resting strokes above a walled "
+        "basin, 5 taps (at least 540 particles); the script's short stroke makes 30.",
+        [-2.0, -1.0, 0.0, 1.0, 2.0], walls=True)
+    window["objects"] += pegboard()
+    write_scene("window", window)
+    write_script("window", [
+        # A short stroke on the floor in the corner starts the taps.
+        {"frame": 2, "draw": [[-2.6, -4.6], [-2.2, -4.6]], "speed": 8},
     ])
     keep = {o["name"]: o for o in BASE["objects"]}
     maker = {"name": "GameManager", "components": [

@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "platform/core/Engine.h"
+#include "platform/render/RenderService.h"
 
 namespace eng {
 
@@ -19,6 +20,7 @@ TimingReport::TimingReport(Engine& engine)
       startGameTime_(engine.time().timePrecise()) {
     engine_.setFrameRecorder([this](const FrameTimes& ft) {
         frames_.push_back(ft);
+        presentMs_.push_back(0.0);
         std::map<std::string, double> figures;
         figures["objects"] = static_cast<double>(engine_.objectCount());
         for (auto& s : samplers_)
@@ -26,10 +28,19 @@ TimingReport::TimingReport(Engine& engine)
         for (auto& [k, v] : figures)
             series_[k].push_back(v);
     });
+    if (auto* render = engine_.findService<RenderService>()) {
+        renderer_ = render->rendererName();
+        device_ = render->deviceName();
+        // The present follows the frame's recording, so it belongs to the last frame recorded.
+        render->setPresentRecorder([this](double ms) {
+            if (!presentMs_.empty()) presentMs_.back() = ms;
+        });
+    }
 }
 
 TimingReport::~TimingReport() {
     engine_.setFrameRecorder(nullptr);
+    if (auto* render = engine_.findService<RenderService>()) render->setPresentRecorder(nullptr);
 }
 
 void TimingReport::addSampler(std::function<void(std::map<std::string, double>&)> sampler) {
@@ -61,22 +72,29 @@ Json TimingReport::summary() const {
     auto series = [&](auto member) {
         std::vector<double> v;
         v.reserve(frames_.size());
-        for (const FrameTimes& f : frames_)
-            v.push_back(member(f));
+        for (std::size_t i = 0; i < frames_.size(); ++i)
+            v.push_back(member(frames_[i], presentMs_[i]));
         return stats(std::move(v));
     };
     Json j;
     j["frames"] = frames_.size();
-    j["frameMs"] = series([](const FrameTimes& f) { return f.total; });
-    j["frameWithoutRenderMs"] = series([](const FrameTimes& f) { return f.total - f.render; });
-    j["physicsMs"] = series([](const FrameTimes& f) { return f.fixedServices; });
-    j["fixedComponentsMs"] = series([](const FrameTimes& f) { return f.fixedComponents; });
-    j["componentStepsMs"] =
-        series([](const FrameTimes& f) { return f.starts + f.frameSteps + f.fixedComponents; });
-    j["scheduledMs"] = series([](const FrameTimes& f) { return f.scheduled; });
-    j["inputAndMessagesMs"] = series([](const FrameTimes& f) { return f.input + f.messages; });
-    j["destroyAndLoadMs"] = series([](const FrameTimes& f) { return f.destroyAndLoad; });
-    j["renderMs"] = series([](const FrameTimes& f) { return f.render; });
+    j["renderer"] = renderer_;
+    j["device"] = device_;
+    j["frameMs"] = series([](const FrameTimes& f, double) { return f.total; });
+    j["frameWithoutRenderMs"] =
+        series([](const FrameTimes& f, double) { return f.total - f.render; });
+    j["physicsMs"] = series([](const FrameTimes& f, double) { return f.fixedServices; });
+    j["fixedComponentsMs"] = series([](const FrameTimes& f, double) { return f.fixedComponents; });
+    j["componentStepsMs"] = series(
+        [](const FrameTimes& f, double) { return f.starts + f.frameSteps + f.fixedComponents; });
+    j["scheduledMs"] = series([](const FrameTimes& f, double) { return f.scheduled; });
+    j["inputAndMessagesMs"] =
+        series([](const FrameTimes& f, double) { return f.input + f.messages; });
+    j["destroyAndLoadMs"] = series([](const FrameTimes& f, double) { return f.destroyAndLoad; });
+    j["renderMs"] = series([](const FrameTimes& f, double) { return f.render; });
+    j["presentMs"] = series([](const FrameTimes&, double present) { return present; });
+    j["windowFrameMs"] =
+        series([](const FrameTimes& f, double present) { return f.total + present; });
     Json extra = Json::object();
     for (auto& [k, v] : series_)
         extra[k] = stats(v);
@@ -84,13 +102,18 @@ Json TimingReport::summary() const {
     // Frame by frame, for windows of a run (before and after an event), to 3 decimals.
     auto rounded = [](double v) { return std::round(v * 1000.0) / 1000.0; };
     Json perFrame = Json::object();
-    Json total = Json::array(), noRender = Json::array();
-    for (const FrameTimes& f : frames_) {
-        total.push_back(rounded(f.total));
-        noRender.push_back(rounded(f.total - f.render));
+    Json total = Json::array(), noRender = Json::array(), render = Json::array(),
+         present = Json::array();
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        total.push_back(rounded(frames_[i].total));
+        noRender.push_back(rounded(frames_[i].total - frames_[i].render));
+        render.push_back(rounded(frames_[i].render));
+        present.push_back(rounded(presentMs_[i]));
     }
     perFrame["frameMs"] = std::move(total);
     perFrame["frameWithoutRenderMs"] = std::move(noRender);
+    perFrame["renderMs"] = std::move(render);
+    perFrame["presentMs"] = std::move(present);
     for (auto& [k, v] : series_) {
         Json a = Json::array();
         for (double x : v)

@@ -15,7 +15,7 @@ class Engine;
 
 class TimingReport {
   public:
-    /// Starts recording every frame of the engine.
+    /// Starts recording every frame of the engine (and, with a window, each frame's present).
     explicit TimingReport(Engine& engine);
     ~TimingReport();
     TimingReport(const TimingReport&) = delete;
@@ -35,6 +35,8 @@ class TimingReport {
   private:
     Engine& engine_;
     std::vector<FrameTimes> frames_;
+    std::vector<double> presentMs_;  // one a frame: the present that followed it (0 headless)
+    std::string renderer_, device_;
     std::map<std::string, std::vector<double>> series_;
     std::vector<std::function<void(std::map<std::string, double>&)>> samplers_;
     std::chrono::steady_clock::time_point start_;

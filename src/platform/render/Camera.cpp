@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/render/RenderService.h"
 
 namespace eng {
 
@@ -45,7 +46,22 @@ glm::vec2 Camera::viewSize() const {
     return {s.height > 0 ? h * float(s.width) / float(s.height) : h, h};
 }
 
+Camera::~Camera() {
+    if (list_) list_->leave(*this);
+}
+
+void Camera::onEnable() {
+    if (auto* render = engine().findService<RenderService>()) render->join(*this);
+}
+
+void Camera::onDisable() {
+    if (list_) list_->leave(*this);
+}
+
 Camera* Camera::main(Engine& engine) {
+    if (auto* render = engine.findService<RenderService>())
+        if (Camera* c = render->mainCamera()) return c;
+    // No render service, or no camera has joined its list yet: look through every object.
     Camera* first = nullptr;
     for (Camera* c : engine.findAllOfType<Camera>()) {
         if (!c->isActiveAndEnabled()) continue;

@@ -1,5 +1,6 @@
 #pragma once
 // An orthographic 2D camera: it looks down -z from its object's position.
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/core/Color.h"
@@ -7,6 +8,8 @@
 #include "platform/core/Screen.h"
 
 namespace eng {
+
+class RenderService;
 
 class Camera : public Component {
   public:
@@ -26,11 +29,21 @@ class Camera : public Component {
     /// The first active, enabled camera tagged "MainCamera", else the first active camera.
     static Camera* main(Engine& engine);
 
+    ~Camera() override;
+    // Joining and leaving RenderService's camera list, which Camera::main reads.
+    void onEnable() final;
+    void onDisable() final;
+
     /// The same conversions for an explicit screen (for tests and offscreen targets).
     static glm::vec2 worldToScreen(glm::vec2 cameraPos, float orthoSize, const Screen& s,
                                    glm::vec2 world);
     static glm::vec2 screenToWorld(glm::vec2 cameraPos, float orthoSize, const Screen& s,
                                    glm::vec2 screen);
+
+  private:
+    friend class RenderService;
+    RenderService* list_ = nullptr;
+    std::uint64_t creation_ = 0;
 };
 
 }  // namespace eng

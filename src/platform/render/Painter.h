@@ -115,6 +115,7 @@ struct StrokeStyle {
     /// Round joins and caps (a finger stroke that looks like a pen line); otherwise butt ends.
     bool round = true;
     bool closed = false;
+    bool operator==(const StrokeStyle&) const = default;
 };
 
 /// One circle of a disc batch (particles).
@@ -123,6 +124,14 @@ struct Disc {
     float radius = 1.0f;
     Color color = Color::white();
 };
+
+/// A corner of prebuilt triangles in screen pixels.
+struct MeshVertex {
+    glm::vec2 pos{0.0f};
+    Color color = Color::white();
+};
+
+struct StrokeMesh;
 
 class Painter {
   public:
@@ -139,6 +148,8 @@ class Painter {
     /// Triangles given as consecutive vertex triples, one colour.
     virtual void fillTriangles(std::span<const glm::vec2> vertices, Color c) = 0;
 
+    /// Consecutive draws of one picture (and of the disc picture) reach the driver as one batch;
+    /// any other drawing ends the batch first, so the order drawn is the order called.
     virtual void drawTexture(const Texture& t, const RectF& dst, const TextureDraw& how = {}) = 0;
     virtual void drawTextureFilled(const Texture& t, const RectF& dst, Color tint,
                                    const ImageFill& fill) = 0;
@@ -152,6 +163,9 @@ class Painter {
     virtual void drawPolyline(std::span<const glm::vec2> points, const StrokeStyle& style) = 0;
     /// Many circles at once, from one cached disc picture.
     virtual void fillDiscs(std::span<const Disc> discs) = 0;
+    /// A stroke built once (StrokeMesh): its segments, then its round caps as discs. By
+    /// default triangle by triangle, each in its first corner's colour, then fillDiscs.
+    virtual void drawStroke(const StrokeMesh& mesh);
 
     /// Clip to r intersected with the current clip; pairs with popClip.
     virtual void pushClip(const RectF& r) = 0;

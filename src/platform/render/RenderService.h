@@ -9,7 +9,9 @@
 //         render.present();
 //     }
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -18,6 +20,9 @@
 #include "platform/render/RenderBackend.h"
 
 namespace eng {
+
+class Camera;
+class WorldVisual;
 
 enum class RenderMode { Headless, Window };
 
@@ -53,17 +58,38 @@ class RenderService : public Service, public PaintHooks {
     /// Headless targets draw only when asked (capture, screenshot) unless this is on.
     void setRenderEveryFrame(bool on) { everyFrame_ = on; }
     void toggleFullscreen() { backend_->toggleFullscreen(); }
+    /// The SDL renderer drawing the frames ("opengl", "software", ...).
+    std::string rendererName() const { return backend_->rendererName(); }
+    /// The device under it (GL_RENDERER), empty when unknown.
+    std::string deviceName() const { return backend_->deviceName(); }
+    /// Told the milliseconds of each window present: the driver's own work on the frame (with
+    /// a software GL, the drawing itself), without the frame pacing's wait. Set by timing.
+    void setPresentRecorder(std::function<void(double ms)> r) { presentRecorder_ = std::move(r); }
 
     // PaintHooks
     int addPaintHook(RenderPass pass, int order, PaintHook hook) override;
     void removePaintHook(int id) override;
     Painter& painter() override { return backend_->painter(); }
 
+    /// Camera::main from the cameras kept here; null when none is active.
+    Camera* mainCamera() const;
+
     // Service
     void onInput() override;
     void onRender() override;
 
   private:
+    friend class WorldVisual;
+    friend class Camera;
+    // Visuals and cameras join while enabled on an active object (and are found once when the
+    // service arrives after them), so that a frame never searches every object for them.
+    void join(WorldVisual& v);
+    void leave(WorldVisual& v);
+    void join(Camera& c);
+    void leave(Camera& c);
+    /// The draw order of WorldVisuals.h, re-sorted only when it no longer holds.
+    void sortVisuals();
+
     struct Hook {
         RenderPass pass;
         int order;
@@ -72,14 +98,28 @@ class RenderService : public Service, public PaintHooks {
     };
     void runHooks(RenderPass pass);
 
+    struct Drawn {
+        int order;
+        float z;
+        std::uint64_t creation;
+        WorldVisual* visual;
+    };
+
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
+    std::vector<WorldVisual*> visuals_;  // joined, in no order
+    std::vector<Drawn> drawList_;        // the same, in draw order as of the last frame
+    bool visualsChanged_ = true;
+    std::vector<Camera*> cameras_;  // creation order
     std::vector<Hook> hooks_;
+    std::vector<Hook> running_;  // the hooks of the pass being drawn (a hook may change hooks_)
     int nextHook_ = 1;
     bool everyFrame_ = false;
     bool screenshotRequested_ = false;
     double frameSeconds_ = 1.0 / 60.0;
     std::uint64_t lastPresent_ = 0;
+    double dueAt_ = 0.0;  // performance counter time the next paced present is due
+    std::function<void(double)> presentRecorder_;
 };
 
 }  // namespace eng

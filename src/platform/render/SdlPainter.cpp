@@ -15,6 +15,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/WindowInput.h"
 #include "platform/render/RenderBackend.h"
+#include "platform/render/StrokeMesh.h"
 #include "platform/resources/Resources.h"
 
 namespace eng {
@@ -95,6 +96,8 @@ class SdlPainter final : public Painter {
             engine_.log().error(std::string("SDL_ttf: ") + TTF_GetError());
         IMG_Init(IMG_INIT_PNG);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(r_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     }
     ~SdlPainter() override {
         for (auto& [k, t] : textures_)
@@ -115,11 +118,13 @@ class SdlPainter final : public Painter {
     void beginFrame() { height_ = float(targetSize().y); }
 
     void clear(Color c) override {
+        flushBatch();
         SDL_SetRenderDrawColor(r_, toByte(c.r), toByte(c.g), toByte(c.b), 255);
         SDL_RenderClear(r_);
     }
 
     void fillRect(const RectF& r, Color c) override {
+        flushBatch();
         setColor(c);
         SDL_FRect fr = toSdl(r);
         SDL_RenderFillRectF(r_, &fr);
@@ -137,7 +142,8 @@ class SdlPainter final : public Painter {
         radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
         if (radius < 0.5f) return fillRect(r, c);
         // A convex outline around the four corner arcs, filled as a fan from the centre.
-        std::vector<glm::vec2> outline;
+        std::vector<glm::vec2>& outline = outline_;
+        outline.clear();
         const int seg = std::clamp(int(radius / 2.0f), 4, 16);
         glm::vec2 centers[4] = {{r.right() - radius, r.top() - radius},
                                 {r.x + radius, r.top() - radius},
@@ -148,7 +154,8 @@ class SdlPainter final : public Painter {
                 float a = (float(q) + float(i) / float(seg)) * kPi * 0.5f;
                 outline.push_back(centers[q] + radius * glm::vec2(std::cos(a), std::sin(a)));
             }
-        std::vector<glm::vec2> tris;
+        std::vector<glm::vec2>& tris = fan_;
+        tris.clear();
         glm::vec2 mid = r.center();
         for (std::size_t i = 0; i < outline.size(); ++i) {
             tris.push_back(mid);
@@ -159,26 +166,47 @@ class SdlPainter final : public Painter {
     }
 
     void fillTriangles(std::span<const glm::vec2> v, Color c) override {
+        flushBatch();
         SDL_Color sc = sdlColor(c);
-        std::vector<SDL_Vertex> verts;
-        verts.reserve(v.size());
+        scratch_.clear();
         for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
             for (int k = 0; k < 3; ++k)
-                verts.push_back({toSdl(v[i + k]), sc, {0, 0}});
+                scratch_.push_back({toSdl(v[i + k]), sc, {0, 0}});
         }
-        if (!verts.empty())
-            SDL_RenderGeometry(r_, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+        if (!scratch_.empty())
+            SDL_RenderGeometry(r_, nullptr, scratch_.data(), int(scratch_.size()), nullptr, 0);
     }
 
     void drawTexture(const Texture& t, const RectF& dst, const TextureDraw& how) override {
         auto* tex = sdlOf(t);
         if (!tex || dst.w == 0 || dst.h == 0) return;
-        tint(tex, how.tint);
-        SDL_FRect d = toSdl(dst);
-        SDL_FPoint centre{how.pivot.x * dst.w, (1.0f - how.pivot.y) * dst.h};
-        int flip = (how.flipX ? SDL_FLIP_HORIZONTAL : 0) | (how.flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(r_, tex, nullptr, &d, -double(how.rotationDeg), &centre,
-                          static_cast<SDL_RendererFlip>(flip));
+        if (how.rotationDeg != 0.0f) {
+            // Turned pictures are few (no particle turns); SDL's own copy keeps the software
+            // target's sampling of them exactly as it was.
+            flushBatch();
+            tint(tex, how.tint);
+            SDL_FRect d = toSdl(dst);
+            SDL_FPoint centre{how.pivot.x * dst.w, (1.0f - how.pivot.y) * dst.h};
+            int flip = (how.flipX ? SDL_FLIP_HORIZONTAL : 0) | (how.flipY ? SDL_FLIP_VERTICAL : 0);
+            SDL_RenderCopyExF(r_, tex, nullptr, &d, -double(how.rotationDeg), &centre,
+                              static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        // The quad SDL_RenderCopy would make (flipped by its corners' uv), queued in the
+        // picture's batch with the tint in its corners.
+        const glm::vec2 corner[4] = {{dst.x, dst.top()},
+                                     {dst.right(), dst.top()},
+                                     {dst.right(), dst.y},
+                                     {dst.x, dst.y}};  // top left, clockwise
+        const float u0 = how.flipX ? 1.0f : 0.0f, v0 = how.flipY ? 1.0f : 0.0f;
+        const SDL_FPoint uv[4] = {{u0, v0}, {1 - u0, v0}, {1 - u0, 1 - v0}, {u0, 1 - v0}};
+        const SDL_Color col = sdlColor(how.tint);
+        batchFor(tex);
+        const int base = int(batch_.size());
+        for (int k = 0; k < 4; ++k)
+            batch_.push_back({toSdl(corner[k]), col, uv[k]});
+        for (int k : {0, 1, 2, 0, 2, 3})
+            batchIndices_.push_back(base + k);
     }
 
     void drawTextureFilled(const Texture& t, const RectF& dst, Color tintColor,
@@ -186,6 +214,7 @@ class SdlPainter final : public Painter {
         auto* tex = sdlOf(t);
         float a = std::clamp(fill.amount, 0.0f, 1.0f);
         if (!tex || a <= 0.0f) return;
+        flushBatch();
         tint(tex, tintColor);
         const glm::vec2 px = pixelSize(tex);
         const float tw = px.x, th = px.y;
@@ -218,6 +247,7 @@ class SdlPainter final : public Painter {
         if (style.alignH == TextAlignH::Right) x = box.right() - float(e->w);
         if (style.alignV == TextAlignV::Middle) y = box.y + (box.h - float(e->h)) * 0.5f;
         if (style.alignV == TextAlignV::Bottom) y = box.y;
+        flushBatch();
         tint(e->tex, style.color);
         pushClip(box);
         SDL_FRect d = toSdl(RectF{std::round(x), std::round(y), float(e->w), float(e->h)});
@@ -238,59 +268,71 @@ class SdlPainter final : public Painter {
     }
 
     void drawPolyline(std::span<const glm::vec2> pts, const StrokeStyle& s) override {
-        if (pts.empty()) return;
-        std::vector<float> along(pts.size(), 0.0f);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            along[i] = along[i - 1] + glm::length(pts[i] - pts[i - 1]);
-        const float total = along.back() > 0 ? along.back() : 1.0f;
-        auto widthAt = [&](std::size_t i) {
-            float t = along[i] / total;
-            return std::max(0.5f, s.widthStart + (s.widthEnd - s.widthStart) * t);
-        };
-        auto colorAt = [&](std::size_t i) {
-            return lerp(s.colorStart, s.colorEnd, along[i] / total);
-        };
-        std::vector<SDL_Vertex> verts;
-        const std::size_t n = pts.size();
-        const std::size_t segs = s.closed && n > 2 ? n : n - 1;
-        for (std::size_t i = 0; i < segs; ++i) {
-            std::size_t j = (i + 1) % n;
-            glm::vec2 d = pts[j] - pts[i];
-            float len = glm::length(d);
-            if (len < 1e-4f) continue;
-            glm::vec2 nrm = glm::vec2(-d.y, d.x) / len;
-            glm::vec2 a0 = pts[i] + nrm * widthAt(i) * 0.5f, a1 = pts[i] - nrm * widthAt(i) * 0.5f;
-            glm::vec2 b0 = pts[j] + nrm * widthAt(j) * 0.5f, b1 = pts[j] - nrm * widthAt(j) * 0.5f;
-            SDL_Color ca = sdlColor(colorAt(i)), cb = sdlColor(colorAt(j));
-            for (auto [p, c] :
-                 {std::pair{a0, ca}, {a1, ca}, {b0, cb}, {a1, ca}, {b1, cb}, {b0, cb}})
-                verts.push_back({toSdl(p), c, {0, 0}});
+        stroke_.build(pts, s);
+        drawStroke(stroke_);
+    }
+
+    void drawStroke(const StrokeMesh& mesh) override {
+        if (!software_) {
+            // On a GPU renderer the segments join the disc picture's batch, sampling its opaque
+            // centre (the same pixels as plain triangles there), so resting strokes and their
+            // caps are one draw. The software target keeps plain triangles: its textured
+            // triangles are rasterised a little differently.
+            if (SDL_Texture* disc = discTexture()) {
+                batchFor(disc);
+                for (const MeshVertex& v : mesh.segments) {
+                    batchIndices_.push_back(int(batch_.size()));
+                    batch_.push_back({toSdl(v.pos), sdlColor(v.color), {0.5f, 0.5f}});
+                }
+                fillDiscs(mesh.caps);
+                return;
+            }
         }
-        if (!verts.empty())
-            SDL_RenderGeometry(r_, nullptr, verts.data(), int(verts.size()), nullptr, 0);
-        if (s.round) {
-            // Joins and caps as discs at every point: the pen-line look of a finger stroke.
-            std::vector<Disc> caps;
-            caps.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                caps.push_back({pts[i], widthAt(i) * 0.5f, colorAt(i)});
-            fillDiscs(caps);
+        if (!mesh.segments.empty()) {
+            flushBatch();
+            scratch_.clear();
+            for (const MeshVertex& v : mesh.segments)
+                scratch_.push_back({toSdl(v.pos), sdlColor(v.color), {0, 0}});
+            SDL_RenderGeometry(r_, nullptr, scratch_.data(), int(scratch_.size()), nullptr, 0);
         }
+        fillDiscs(mesh.caps);
     }
 
     void fillDiscs(std::span<const Disc> discs) override {
         SDL_Texture* disc = discTexture();
         if (!disc) return;
+        batchFor(disc);
         for (const Disc& d : discs) {
             if (d.radius <= 0.0f) continue;
-            tint(disc, d.color);
-            SDL_FRect r = toSdl(
-                RectF{d.center.x - d.radius, d.center.y - d.radius, d.radius * 2, d.radius * 2});
-            SDL_RenderCopyF(r_, disc, nullptr, &r);
+            const SDL_Color col = sdlColor(d.color);
+            const float l = d.center.x - d.radius, r = d.center.x + d.radius;
+            const float top = height_ - (d.center.y + d.radius), bottom = top + 2 * d.radius;
+            const int base = int(batch_.size());
+            batch_.push_back({{l, top}, col, {0, 0}});
+            batch_.push_back({{r, top}, col, {1, 0}});
+            batch_.push_back({{r, bottom}, col, {1, 1}});
+            batch_.push_back({{l, bottom}, col, {0, 1}});
+            for (int k : {0, 1, 2, 0, 2, 3})
+                batchIndices_.push_back(base + k);
         }
     }
 
+    /// Hands the queued batch to SDL; every other kind of drawing calls it first.
+    void flushBatch() {
+        if (!batchIndices_.empty()) {
+            // The corners carry the tints; the picture's own modulation stays neutral.
+            SDL_SetTextureColorMod(batchTexture_, 255, 255, 255);
+            SDL_SetTextureAlphaMod(batchTexture_, 255);
+            SDL_RenderGeometry(r_, batchTexture_, batch_.data(), int(batch_.size()),
+                               batchIndices_.data(), int(batchIndices_.size()));
+        }
+        batch_.clear();
+        batchIndices_.clear();
+        batchTexture_ = nullptr;
+    }
+
     void pushClip(const RectF& r) override {
+        flushBatch();
         RectF c = r;
         if (!clips_.empty()) {
             const RectF& p = clips_.back();
@@ -301,6 +343,7 @@ class SdlPainter final : public Painter {
         applyClip();
     }
     void popClip() override {
+        flushBatch();
         if (!clips_.empty()) clips_.pop_back();
         applyClip();
     }
@@ -449,6 +492,12 @@ class SdlPainter final : public Painter {
         return disc_;
     }
 
+    // A batch holds one picture's draws.
+    void batchFor(SDL_Texture* t) {
+        if (batchTexture_ != t) flushBatch();
+        batchTexture_ = t;
+    }
+
     void radialFill(SDL_Texture* tex, const RectF& dst, Color c, float startDeg, bool cw, float a) {
         // A fan from the centre to points on the rectangle's edge, one per degree of sweep.
         const glm::vec2 mid = dst.center(), half = dst.size() * 0.5f;
@@ -522,6 +571,14 @@ class SdlPainter final : public Painter {
     bool fontLooked_ = false;
     std::vector<RectF> clips_;
     std::vector<float> opacity_;
+    // The open batch: quads and triangles of one picture, kept across frames for their room.
+    SDL_Texture* batchTexture_ = nullptr;
+    bool software_ = true;
+    std::vector<SDL_Vertex> batch_;
+    std::vector<int> batchIndices_;
+    std::vector<SDL_Vertex> scratch_;
+    std::vector<glm::vec2> outline_, fan_;  // rounded rectangles' room
+    StrokeMesh stroke_;
 };
 
 Image readRendererPixels(SDL_Renderer* r) {
@@ -541,6 +598,12 @@ Image readRendererPixels(SDL_Renderer* r) {
             img.pixels[std::size_t(y) * w + x] = {Uint8(p >> 16), Uint8(p >> 8), Uint8(p), 255};
         }
     return img;
+}
+
+std::string nameOf(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return "unknown";
+    return info.name;
 }
 
 // The headless target: a software renderer on an RGB888 surface (ARGB would leave the picture
@@ -567,11 +630,22 @@ class SurfaceBackend final : public RenderBackend {
     Painter& painter() override { return *painter_; }
     glm::ivec2 size() const override { return {surface_->w, surface_->h}; }
     bool pumpEvents(Engine&) override { return true; }
+    void flush() override {
+        painter_->flushBatch();
+        SDL_RenderFlush(renderer_);
+    }
     void present() override {}
-    Image readPixels() override { return readRendererPixels(renderer_); }
+    Image readPixels() override {
+        painter_->flushBatch();
+        return readRendererPixels(renderer_);
+    }
     void setVSync(bool) override {}
+    bool vSyncActive() const override { return false; }
+    int refreshRate() const override { return 60; }
     void toggleFullscreen() override {}
     bool isWindow() const override { return false; }
+    std::string rendererName() const override { return nameOf(renderer_); }
+    std::string deviceName() const override { return {}; }
 
   private:
     SDL_Surface* surface_ = nullptr;
@@ -693,15 +767,35 @@ class WindowBackend final : public RenderBackend {
         return open;
     }
 
+    void flush() override {
+        painter_->flushBatch();
+        SDL_RenderFlush(renderer_);
+    }
     void present() override {
+        painter_->flushBatch();
         SDL_RenderPresent(renderer_);
         painter_->beginFrame();
     }
-    Image readPixels() override { return readRendererPixels(renderer_); }
+    Image readPixels() override {
+        painter_->flushBatch();
+        return readRendererPixels(renderer_);
+    }
     void setVSync(bool on) override {
         if (on == vsync_) return;
         vsync_ = on;
         SDL_RenderSetVSync(renderer_, on ? 1 : 0);
+    }
+    bool vSyncActive() const override {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer_, &info) == 0 &&
+               (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    int refreshRate() const override {
+        SDL_DisplayMode mode{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+            return 60;
+        return mode.refresh_rate;
     }
     void toggleFullscreen() override {
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -709,9 +803,14 @@ class WindowBackend final : public RenderBackend {
         updateScreen();
     }
     bool isWindow() const override { return true; }
+    std::string rendererName() const override { return nameOf(renderer_); }
+    std::string deviceName() const override { return device_; }
 
   private:
     void makeRenderer() {
+        // SDL turns its command batching off when SDL_RENDER_DRIVER names a driver (in case the
+        // program draws with GL itself); this one never does, so keep it on.
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         Uint32 vs = vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vs);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -722,6 +821,18 @@ class WindowBackend final : public RenderBackend {
             throw std::runtime_error("renderer: " + why);
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        // Which driver SDL picked (SDL_RENDER_DRIVER asks for one) decides the frame's cost,
+        // and for GL which device runs it (llvmpipe is Mesa's software rasteriser).
+        const std::string name = nameOf(renderer_);
+        if (name.rfind("opengl", 0) == 0) {
+            using GetString = const unsigned char* (*)(unsigned);
+            constexpr unsigned kGlRenderer = 0x1F01;
+            if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                if (const unsigned char* device = get(kGlRenderer))
+                    device_ = reinterpret_cast<const char*>(device);
+        }
+        engine_.log().debug("window renderer: " + name +
+                            (device_.empty() ? std::string() : " (" + device_ + ")"));
     }
     void updateScreen() {
         glm::ivec2 s = size();
@@ -737,6 +848,7 @@ class WindowBackend final : public RenderBackend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     bool vsync_ = true;
+    std::string device_;
 };
 
 }  // namespace

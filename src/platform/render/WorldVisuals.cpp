@@ -25,6 +25,18 @@ Color mul(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// Room for one visual's screen points and discs, shared by all (drawing is single-threaded),
+// so that drawing allocates nothing once warm.
+std::vector<glm::vec2>& screenScratch() {
+    static std::vector<glm::vec2> points;
+    return points;
+}
+
+std::vector<Disc>& discScratch() {
+    static std::vector<Disc> discs;
+    return discs;
+}
+
 const std::vector<Color>& defaultConfettiColors() {
     static const std::vector<Color> kColors = {{1.0f, 0.847f, 0.012f, 1},
                                                {0.961f, 0.510f, 0.682f, 1},
@@ -35,6 +47,20 @@ const std::vector<Color>& defaultConfettiColors() {
 }
 
 }  // namespace
+
+// ---- the world pass's list ---------------------------------------------------------------
+
+WorldVisual::~WorldVisual() {
+    if (pass_) pass_->leave(*this);
+}
+
+void WorldVisual::onEnable() {
+    if (auto* render = engine().findService<RenderService>()) render->join(*this);
+}
+
+void WorldVisual::onDisable() {
+    if (pass_) pass_->leave(*this);
+}
 
 // ---- sprite ----------------------------------------------------------------------------
 
@@ -84,10 +110,6 @@ void PolylineView::setPoint(int i, glm::vec3 p) {
 
 void PolylineView::draw(Painter& painter, const Camera& camera) {
     if (points.empty()) return;
-    std::vector<glm::vec2> screen;
-    screen.reserve(points.size());
-    for (const glm::vec3& p : points)
-        screen.push_back(camera.worldToScreen(useWorldSpace ? p : object().transformPoint(p)));
     const float ppu = camera.pixelsPerUnit();
     StrokeStyle s;
     s.widthStart = widthStart * ppu;
@@ -95,15 +117,37 @@ void PolylineView::draw(Painter& painter, const Camera& camera) {
     s.colorStart = mul(colorStart, materialTint);
     s.colorEnd = mul(colorEnd, materialTint);
     s.round = roundJoins;
-    painter.drawPolyline(screen, s);
+    const glm::mat4 placement = useWorldSpace ? glm::mat4(1.0f) : object().localToWorld();
+    const glm::vec3 cameraAt = camera.object().position();
+    const Screen& screen = engine().screen();
+    const glm::ivec2 screenSize{screen.width, screen.height};
+    const bool same = built_ && s == builtStyle_ && placement == builtPlacement_ &&
+                      cameraAt == builtCamera_ && camera.orthographicSize == builtOrtho_ &&
+                      screenSize == builtScreen_ && points == builtPoints_;
+    if (!same) {
+        std::vector<glm::vec2>& screenPts = screenScratch();
+        screenPts.clear();
+        for (const glm::vec3& p : points)
+            screenPts.push_back(camera.worldToScreen(
+                useWorldSpace ? p : glm::vec3(placement * glm::vec4(p, 1.0f))));
+        mesh_.build(screenPts, s);
+        builtPoints_ = points;
+        builtPlacement_ = placement;
+        builtCamera_ = cameraAt;
+        builtOrtho_ = camera.orthographicSize;
+        builtScreen_ = screenSize;
+        builtStyle_ = s;
+        built_ = true;
+    }
+    painter.drawStroke(mesh_);
 }
 
 // ---- disc batch ------------------------------------------------------------------------
 
 void DiscBatch::draw(Painter& painter, const Camera& camera) {
     const float ppu = camera.pixelsPerUnit();
-    std::vector<Disc> px;
-    px.reserve(discs.size());
+    std::vector<Disc>& px = discScratch();
+    px.clear();
     for (const Disc& d : discs)
         px.push_back({camera.worldToScreen(glm::vec3(d.center, 0.0f)), d.radius * ppu, d.color});
     painter.fillDiscs(px);
@@ -170,7 +214,8 @@ void CelebrationEffect::onFrame() {
 
 void CelebrationEffect::draw(Painter& painter, const Camera& camera) {
     const float ppu = camera.pixelsPerUnit();
-    std::vector<Disc> discs;
+    std::vector<Disc>& discs = discScratch();
+    discs.clear();
     for (const Piece& p : pieces_) {
         // Fade out over the last third of the piece's life.
         float fade = std::clamp((p.life - p.age) / (p.life * 0.33f), 0.0f, 1.0f);

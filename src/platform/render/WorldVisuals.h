@@ -1,6 +1,7 @@
 #pragma once
 // Components drawn in the world pass, through the main camera. Order: sortingOrder ascending,
 // then farther (greater z) first, then creation order.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/core/Codec.h"
 #include "platform/core/Component.h"
 #include "platform/render/Painter.h"
+#include "platform/render/StrokeMesh.h"
 
 namespace eng {
 
@@ -29,11 +31,24 @@ struct Codec<SpriteRef> {
     static void load(SpriteRef& s, const nlohmann::json& j, LoadContext& ctx);
 };
 
+class RenderService;
+
 class WorldVisual : public Component {
   public:
     int sortingOrder = 0;
+    ~WorldVisual() override;
     /// Draws in screen pixels through the camera.
     virtual void draw(Painter& painter, const Camera& camera) = 0;
+
+    // Joining and leaving the world pass's list (RenderService) with the enabled state; final
+    // so that no visual can miss it.
+    void onEnable() final;
+    void onDisable() final;
+
+  private:
+    friend class RenderService;
+    RenderService* pass_ = nullptr;
+    std::uint64_t creation_ = 0;  // draw order among equals: object, then place on it
 };
 
 class SpriteView : public WorldVisual {
@@ -72,6 +87,18 @@ class PolylineView : public WorldVisual {
     /// Out of range indices are ignored.
     void setPoint(int i, glm::vec3 p);
     void draw(Painter& painter, const Camera& camera) override;
+
+  private:
+    // The stroke as last built, and what it was built from: a resting stroke seen by a still
+    // camera is not rebuilt.
+    StrokeMesh mesh_;
+    std::vector<glm::vec3> builtPoints_;
+    glm::mat4 builtPlacement_{0.0f};
+    glm::vec3 builtCamera_{0.0f};
+    float builtOrtho_ = 0.0f;
+    glm::ivec2 builtScreen_{0};
+    StrokeStyle builtStyle_;
+    bool built_ = false;
 };
 
 /// Many circles from code (liquid particles), in world units, drawn from one cached disc.

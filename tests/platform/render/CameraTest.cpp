@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
 
 namespace eng {
 namespace {
@@ -48,22 +49,39 @@ TEST(Camera, ComponentUsesItsObjectAndTheEngineScreen) {
 }
 
 TEST(Camera, MainIsTheFirstTaggedActiveCameraElseTheFirstActive) {
-    Engine e;
-    EXPECT_EQ(Camera::main(e), nullptr);
-    auto& plain = e.createObject("Plain").add<Camera>();
-    EXPECT_EQ(Camera::main(e), &plain);
-    auto& hidden = e.createObject("Hidden").add<Camera>();
-    hidden.object().setTag("MainCamera");
-    hidden.object().setActive(false);
-    auto& off = e.createObject("Off").add<Camera>();
-    off.object().setTag("MainCamera");
-    off.setEnabled(false);
-    EXPECT_EQ(Camera::main(e), &plain);
-    auto& tagged = e.createObject("Tagged").add<Camera>();
-    tagged.object().setTag("MainCamera");
-    EXPECT_EQ(Camera::main(e), &tagged);
-    hidden.object().setActive(true);
-    EXPECT_EQ(Camera::main(e), &hidden);
+    // Found by searching the objects without a render service, from its camera list with one;
+    // a service that arrives after the cameras finds the ones already there.
+    enum class Service { None, First, Late };
+    for (Service when : {Service::None, Service::First, Service::Late}) {
+        SCOPED_TRACE(int(when));
+        Engine e;
+        if (when == Service::First) RenderService::install(e, RenderMode::Headless);
+        EXPECT_EQ(Camera::main(e), nullptr);
+        auto& plain = e.createObject("Plain").add<Camera>();
+        EXPECT_EQ(Camera::main(e), &plain);
+        auto& hidden = e.createObject("Hidden").add<Camera>();
+        hidden.object().setTag("MainCamera");
+        hidden.object().setActive(false);
+        auto& off = e.createObject("Off").add<Camera>();
+        off.object().setTag("MainCamera");
+        off.setEnabled(false);
+        if (when == Service::Late) RenderService::install(e, RenderMode::Headless);
+        EXPECT_EQ(Camera::main(e), &plain);
+        auto& tagged = e.createObject("Tagged").add<Camera>();
+        tagged.object().setTag("MainCamera");
+        EXPECT_EQ(Camera::main(e), &tagged);
+        hidden.object().setActive(true);
+        EXPECT_EQ(Camera::main(e), &hidden);
+        hidden.object().setTag("Untagged");  // tags are read at each call
+        EXPECT_EQ(Camera::main(e), &tagged);
+        e.destroy(tagged.object());  // gone at once for lookups, freed at the frame's end
+        EXPECT_EQ(Camera::main(e), &plain);
+        off.setEnabled(true);
+        EXPECT_EQ(Camera::main(e), &off);
+        e.runFrame();
+        e.destroyNow(off.object());
+        EXPECT_EQ(Camera::main(e), &plain);
+    }
 }
 
 }  // namespace

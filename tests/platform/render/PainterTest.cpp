@@ -38,6 +38,30 @@ class PainterTest : public ::testing::Test {
     RenderService& render;
 };
 
+TEST_F(PainterTest, BatchedPicturesKeepTheOrderOfEverythingDrawnBetweenThem) {
+    // Pictures of one texture are queued together; anything else drawn between them must still
+    // land between them, and tints, flips and opacity must survive the batch.
+    auto square = render.painter().loadTexture("sprites/square.svg");
+    auto quads = render.painter().loadTexture("sprites/quads.svg");
+    Image img = draw([&](Painter& p) {
+        p.drawTexture(*square, {0, 0, 100, 100}, {.tint = {1, 0, 0, 1}});
+        p.fillRect({50, 50, 100, 100}, {0, 0, 1, 1});                          // over the first
+        p.drawTexture(*square, {100, 100, 100, 100}, {.tint = {0, 1, 0, 1}});  // over the rect
+        p.fillDiscs(std::vector<Disc>{{{25, 175}, 20, {1, 1, 0, 1}}});
+        p.drawTexture(*quads, {100, 0, 100, 100}, {.flipX = true});
+        p.pushOpacity(0.5f);
+        p.drawTexture(*square, {0, 100, 50, 50}, {.tint = {1, 1, 1, 1}});
+        p.popOpacity();
+    });
+    EXPECT_TRUE(test::near(img.at(25, 25), kRed));
+    EXPECT_TRUE(test::near(img.at(75, 75), kBlue));
+    EXPECT_TRUE(test::near(img.at(125, 125), kGreen));
+    EXPECT_TRUE(test::near(img.at(25, 175), kYellow));
+    EXPECT_TRUE(test::near(img.at(125, 75), kGreen));  // quads' green top right, flipped left
+    EXPECT_TRUE(test::near(img.at(175, 25), kBlue));   // its blue bottom left, flipped right
+    EXPECT_TRUE(test::near(img.at(25, 125), hex(0x808080), 20));  // white at half opacity
+}
+
 struct FillCase {
     const char* name;
     ImageFill fill;

@@ -1,6 +1,8 @@
 // World renderers through the main camera: draw order, sprite placement, strokes, bad input.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PictureChecks.h"
 #include "platform/core/Errors.h"
 #include "platform/render/Camera.h"
@@ -77,6 +79,65 @@ TEST_F(WorldTest, DrawOrderIsSortingOrderThenFartherFirst) {
     }
 }
 
+TEST_F(WorldTest, DrawOrderFollowsChangesBetweenFrames) {
+    // The pass keeps its order from frame to frame; every change must still reach it.
+    SpriteView& a = sprite("A", "sprites/square.svg", {1, 0, 0, 1});
+    SpriteView& b = sprite("B", "sprites/square.svg", {0, 1, 0, 1});
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Color32 top;
+    };
+    const Step steps[] = {
+        {"later made on top", [] {}, kGreen},
+        {"order raised", [&] { a.sortingOrder = 1; }, kRed},
+        {"order back", [&] { a.sortingOrder = 0; }, kGreen},
+        {"moved nearer",
+         [&] {
+             a.object().setPosition({0, 0, -1});
+         },
+         kRed},
+        {"moved back",
+         [&] {
+             a.object().setPosition({0, 0, 0});
+         },
+         kGreen},
+        {"disabled", [&] { b.setEnabled(false); }, kRed},
+        {"enabled again: creation order kept", [&] { b.setEnabled(true); }, kGreen},
+        {"object deactivated", [&] { b.object().setActive(false); }, kRed},
+        {"object active again", [&] { b.object().setActive(true); }, kGreen},
+        // A renderer added later to the older object draws in its object's place.
+        {"added to the older object",
+         [&] {
+             auto& late = a.object().add<SpriteView>();
+             late.setSprite("sprites/square.svg");
+             late.pixelsPerUnit = 64.0f;
+             late.color = {0, 0, 1, 1};
+         },
+         kGreen},
+        {"destroyed", [&] { engine.destroy(b.object()); }, kBlue},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(test::near(render.capture().at(100, 100), s.top)) << s.name;
+    }
+}
+
+TEST(WorldFiles, RenderersMadeBeforeTheServiceAreDrawn) {
+    EngineConfig c = test::fixtureConfig();
+    c.screen = {200, 200};
+    Engine e(c);
+    auto& cam = e.createObject("Camera").add<Camera>();
+    cam.orthographicSize = 1.0f;
+    cam.background = Color::black();
+    auto& s = e.createObject("S").add<SpriteView>();
+    s.setSprite("sprites/square.svg");
+    s.pixelsPerUnit = 64.0f;
+    s.color = {1, 0, 0, 1};
+    auto& render = RenderService::install(e, RenderMode::Headless);
+    EXPECT_TRUE(test::near(render.capture().at(100, 100), kRed));
+}
+
 TEST_F(WorldTest, SpriteIsPlacedSizedRotatedAndFlipped) {
     // quads.svg (100 px) at 100 px per unit: one world unit = 100 screen pixels, centred at
     // world (0.5, 0.5) = screen (150, 150).
@@ -133,6 +194,62 @@ TEST_F(WorldTest, StrokeHasRoundEndsWidthAndColourAlongItsLength) {
     // The material tint multiplies both colours.
     line.materialTint = {0, 0, 0, 1};
     EXPECT_EQ(test::share(render.capture(), {0, 0, 200, 200}, kRed, 60), 0.0f);
+}
+
+TEST_F(WorldTest, KeptStrokeIsRebuiltWhenWhatItIsMadeOfChanges) {
+    // A stroke drawn once is kept; each change below must show in the next picture.
+    auto& line = engine.createObject("Line").add<PolylineView>();
+    line.points = {{-0.5f, 0, 0}, {0.5f, 0, 0}};  // screen x 50..150 at y 100
+    line.widthStart = line.widthEnd = 0.1f;
+    line.colorStart = line.colorEnd = {1, 0, 0, 1};
+    Camera& cam = *Camera::main(engine);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        glm::ivec2 probe;
+        Color32 expected;
+    };
+    const Step steps[] = {
+        {"as built", [] {}, {100, 100}, kRed},
+        {"a point moved",
+         [&] {
+             line.setPoint(1, {0.5f, 0.5f, 0});
+         },
+         {150, 150},
+         kRed},
+        {"a point added",
+         [&] {
+             line.setPointCount(3);
+             line.setPoint(2, {0.5f, -0.5f, 0});
+         },
+         {150, 100},
+         kRed},
+        {"camera moved",
+         [&] {
+             cam.object().setPosition({0.5f, 0, -10});
+         },
+         {100, 150},
+         kRed},
+        {"camera zoomed", [&] { cam.orthographicSize = 2.0f; }, {75, 112}, kRed},
+        {"colour changed",
+         [&] {
+             line.colorStart = line.colorEnd = {0, 1, 0, 1};
+         },
+         {75, 112},
+         kGreen},
+        {"object moved, local points",
+         [&] {
+             line.useWorldSpace = false;
+             line.object().setPosition({0, -1, 0});
+         },
+         {75, 62},
+         kGreen},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        Image img = render.capture();
+        EXPECT_TRUE(test::near(img.at(s.probe.x, s.probe.y), s.expected)) << s.name;
+    }
 }
 
 TEST_F(WorldTest, DiscBatchDrawsEveryCircleInWorldUnits) {
