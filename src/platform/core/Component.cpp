@@ -1,5 +1,7 @@
 #include "platform/core/Component.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 
@@ -36,6 +38,14 @@ void Component::startRoutine(Routine routine) {
 }
 void Component::stopAllRoutines() {
     engine().scheduler().stopRoutines(*this);
+}
+
+std::uint64_t Component::creationOrder() const {
+    const auto& list = object_->components();
+    std::uint64_t index = 0;
+    while (index < list.size() && list[index].get() != this)
+        ++index;
+    return (object_->serial() << 16) | std::min<std::uint64_t>(index, 0xFFFF);
 }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 // The base of every behaviour attached to an object. Override the lifecycle steps you need.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ class Component : public Tracked {
         return enabled_ && !destroyed_ && object_->activeInHierarchy();
     }
     bool destroyed() const { return destroyed_; }
+    /// Creation order among all components: the object's creation order, then the component's
+    /// place among the object's components (for stable orders in lists that skip the search).
+    std::uint64_t creationOrder() const;
 
     // Delayed calls of a registered method by name, in game time; dropped with the component.
     void invoke(std::string_view method, float delaySeconds);

@@ -59,7 +59,6 @@ struct TypeInfo {
 
 class Registry;
 
-/// Fluent description of one component type; see Registry::add.
 // A method's number argument as its parameter type; anything that does not fit (not a number,
 // or out of range, where a plain conversion would be undefined) arrives as 0.
 inline float floatArgument(const Json& a) {
@@ -81,6 +80,7 @@ inline int intArgument(const Json& a) {
     return 0;
 }
 
+/// Fluent description of one component type; see Registry::add.
 template <class T>
 class TypeBuilder {
   public:

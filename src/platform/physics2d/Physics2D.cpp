@@ -302,9 +302,11 @@ ColliderRec* recOf(b2Fixture* f) {
 
 }  // namespace
 
-// Half of the thinnest dimension of a shape: how far it can be entered before its far side.
+// Two shapes moving relative to each other by less than this share of the sum of their half
+// thicknesses in a step cannot pass each other's middle in it: the discrete contact holds them.
 constexpr float kSweepShare = 0.5f;
 
+// Half of the thinnest dimension of a shape: how far it can be entered before its far side.
 float thinness(const b2Shape& s) {
     if (s.GetType() != b2Shape::e_polygon) return s.m_radius;
     const auto& p = static_cast<const b2PolygonShape&>(s);

@@ -21,15 +21,6 @@ RenderService& RenderService::install(Engine& engine, RenderMode mode,
 
 namespace {
 
-// Creation order of a component: its object's, then its place among the object's components.
-std::uint64_t creationOf(const Component& c) {
-    const auto& list = c.object().components();
-    std::uint64_t index = 0;
-    while (index < list.size() && list[index].get() != &c)
-        ++index;
-    return (c.object().serial() << 16) | std::min<std::uint64_t>(index, 0xFFFF);
-}
-
 bool drawnBefore(int orderA, float zA, std::uint64_t creationA, int orderB, float zB,
                  std::uint64_t creationB) {
     if (orderA != orderB) return orderA < orderB;
@@ -60,7 +51,7 @@ RenderService::~RenderService() {
 void RenderService::join(WorldVisual& v) {
     if (v.pass_ == this) return;
     v.pass_ = this;
-    v.creation_ = creationOf(v);
+    v.creation_ = v.creationOrder();
     visuals_.push_back(&v);
     visualsChanged_ = true;
 }
@@ -79,7 +70,7 @@ void RenderService::leave(WorldVisual& v) {
 void RenderService::join(Camera& c) {
     if (c.list_ == this) return;
     c.list_ = this;
-    c.creation_ = creationOf(c);
+    c.creation_ = c.creationOrder();
     auto at = std::upper_bound(cameras_.begin(), cameras_.end(), c.creation_,
                                [](std::uint64_t k, const Camera* o) { return k < o->creation_; });
     cameras_.insert(at, &c);

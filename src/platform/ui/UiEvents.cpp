@@ -29,14 +29,9 @@ UiEvents& UiEvents::of(Engine& engine) {
 }
 
 void UiEvents::join(UiCanvas& canvas) {
-    const auto& list = canvas.object().components();
-    std::uint64_t index = 0;
-    while (index < list.size() && list[index].get() != &canvas)
-        ++index;
-    const std::uint64_t creation =
-        (canvas.object().serial() << 16) | std::min<std::uint64_t>(index, 0xFFFF);
     for (const Joined& j : canvases_)
         if (j.canvas == &canvas) return;
+    const std::uint64_t creation = canvas.creationOrder();
     auto at = std::upper_bound(canvases_.begin(), canvases_.end(), creation,
                                [](std::uint64_t k, const Joined& j) { return k < j.creation; });
     canvases_.insert(at, {creation, &canvas});
