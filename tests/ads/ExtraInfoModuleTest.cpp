@@ -17,6 +17,7 @@
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
+#include "support/QuietEngine.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ class ExtraInfoModuleTest : public ::testing::Test {
     /// An engine on the given assets folder (default: the game's) with the module built from
     /// the game's template.
     void build(const fs::path& assets = {}) {
-        eng::EngineConfig c;
-        c.echoLog = false;
-        c.assetsDir = assets;
-        engine = std::make_unique<eng::Engine>(c);
-        registerGameTypes(engine->registry());
+        engine = test::quietEngine({.assetsDir = assets, .types = registerGameTypes});
         // Read from the game's templates whatever the assets folder, so a stripped folder
         // still gets the real panels.
         nlohmann::json tpl =

@@ -7,14 +7,11 @@
 
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Physics2D.h"
+#include "support/QuietEngine.h"
 
 namespace physics_test {
 
-inline eng::EngineConfig quietConfig() {
-    eng::EngineConfig c;
-    c.echoLog = false;
-    return c;
-}
+using ::test::quietConfig;
 
 inline eng::Object& boxAt(eng::Engine& e, const std::string& name, glm::vec2 pos, glm::vec2 size,
                           eng::Object* parent = nullptr) {

@@ -3,15 +3,13 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WorldVisuals.h"
+#include "support/QuietEngine.h"
 
 namespace eng {
 namespace {
 
 std::vector<CelebrationEffect::Piece> runEffect(std::uint64_t seed, CelebrationStyle style) {
-    EngineConfig c;
-    c.seed = seed;
-    c.echoLog = false;
-    Engine e(c);
+    Engine e(::test::quietConfig({.seed = seed}));
     e.random().seed(seed);
     e.createObject("Cam").add<Camera>().orthographicSize = 5;
     auto& fx = e.createObject("Fx").add<CelebrationEffect>();

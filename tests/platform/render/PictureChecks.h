@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Image.h"
 #include "platform/render/Painter.h"
+#include "support/QuietEngine.h"
 
 namespace eng::test {
 
@@ -29,11 +30,9 @@ inline float share(const Image& img, RectF r, Color32 c, int tol = 40) {
 }
 
 inline EngineConfig fixtureConfig() {
-    EngineConfig c;
-    c.assetsDir = std::filesystem::path(BRIMFUL_TEST_SCENES) / "render";
-    c.dataDir = std::filesystem::temp_directory_path() / "brimful-render-tests";
-    c.echoLog = false;
-    return c;
+    return ::test::quietConfig(
+        {.assetsDir = std::filesystem::path(BRIMFUL_TEST_SCENES) / "render",
+         .dataDir = std::filesystem::temp_directory_path() / "brimful-render-tests"});
 }
 
 }  // namespace eng::test

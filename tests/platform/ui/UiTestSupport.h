@@ -8,15 +8,12 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiEvents.h"
+#include "support/QuietEngine.h"
 
 namespace eng::test {
 
 inline std::unique_ptr<Engine> makeUiEngine(int width = 1080, int height = 1920) {
-    EngineConfig cfg;
-    cfg.echoLog = false;
-    cfg.screen.width = width;
-    cfg.screen.height = height;
-    return std::make_unique<Engine>(cfg);
+    return ::test::quietEngine({.width = width, .height = height});
 }
 
 inline std::string uiScene(const char* name) {
