@@ -101,10 +101,14 @@ namespace detail {
 /// A JSON number as T, refused when it is not finite or beyond T's range (converting such a
 /// double would be undefined, not infinite).
 template <class T>
+bool fitsFloating(double d) {
+    return std::isfinite(d) && std::abs(d) <= double(std::numeric_limits<T>::max());
+}
+
+template <class T>
 T finiteNumber(const nlohmann::json& j, LoadContext& ctx) {
     const double d = j.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<T>::max()))
-        ctx.fail("expected a finite number within range, got " + shown(j));
+    if (!fitsFloating<T>(d)) ctx.fail("expected a finite number within range, got " + shown(j));
     return static_cast<T>(d);
 }
 

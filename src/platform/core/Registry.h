@@ -64,9 +64,7 @@ class Registry;
 inline float floatArgument(const Json& a) {
     if (!a.is_number()) return 0.0f;
     const double d = a.get<double>();
-    return std::isfinite(d) && std::abs(d) <= double(std::numeric_limits<float>::max())
-               ? static_cast<float>(d)
-               : 0.0f;
+    return detail::fitsFloating<float>(d) ? static_cast<float>(d) : 0.0f;
 }
 inline int intArgument(const Json& a) {
     if (a.is_number_unsigned()) {
