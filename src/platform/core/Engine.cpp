@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/PlatformTypes.h"
+#include "platform/core/Assert.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -35,6 +36,7 @@ Engine::Engine(EngineConfig config)
     dataDir_ = config_.dataDir.empty() ? defaultDataDir() : config_.dataDir;
     log_.setKeepAll(config_.logAll);
     log_.setEcho(config_.echoLog);
+    registerAssertLog(log_);
     log_.onLine = [this](const LogEntry& e) {
         trace_.write({{"event", "log"},
                       {"level", logLevelName(e.level)},
@@ -65,6 +67,7 @@ Engine::~Engine() {
     }
     log_.onLine = nullptr;
     time_.onChange = nullptr;
+    unregisterAssertLog(log_);
 }
 
 // ---- objects ---------------------------------------------------------------------------
