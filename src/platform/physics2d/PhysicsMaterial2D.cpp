@@ -4,7 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
-#include "platform/physics2d/Physics2D.h"
+#include "platform/physics2d/Physics2DImpl.h"
 #include "platform/resources/Resources.h"
 
 namespace eng {
@@ -47,6 +47,22 @@ PhysicsMaterial2D PhysicsMaterial2D::fromJson(const nlohmann::json& j, const std
         if (k != "kind" && k != "friction" && k != "bounciness" && k != "comment")
             throw DataError(file, place, "unknown key \"" + k + "\" in a physics material");
     return PhysicsMaterial2D(number("friction", kDefaultFriction), number("bounciness", 0.0f));
+}
+
+std::shared_ptr<PhysicsMaterial2D> PhysicsMaterial2D::load(Engine& engine, std::string_view path) {
+    auto& cache = Physics2D::install(engine).impl_->materials;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    const nlohmann::json* j = engine.resources().loadJson(path);
+    std::string file =
+        (engine.resources().root() / std::filesystem::u8path(std::string(path) + ".json")).string();
+    if (!j) throw MissingObjectError("no physics material \"" + std::string(path) + "\"");
+    if (!j->is_object() || !j->contains("kind") || (*j)["kind"] != "physicsMaterial2D")
+        throw DataError(file, "/", "expected a resource of kind \"physicsMaterial2D\"");
+    PhysicsMaterial2D m = fromJson(*j, file, "/");
+    auto shared =
+        std::make_shared<PhysicsMaterial2D>(m.friction(), m.bounciness(), std::string(path));
+    cache.emplace(std::string(path), shared);
+    return shared;
 }
 
 nlohmann::json Codec<std::shared_ptr<PhysicsMaterial2D>>::save(
