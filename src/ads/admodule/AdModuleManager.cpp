@@ -215,11 +215,11 @@ void registerAdModule(eng::Registry& registry) {
         .field("debugAdTag", &AdModuleManager::debugAdTag)
         .field("debugScreenOrientation", &AdModuleManager::debugScreenOrientation)
         .field("chestCDTimer", &AdModuleManager::chestCDTimer, false)
-        .method("ShowChestPanel",
-                static_cast<void (AdModuleManager::*)()>(&AdModuleManager::ShowChestPanel))
         .method("SelectChestPanelByScreenOrientation",
                 &AdModuleManager::SelectChestPanelByScreenOrientation)
-        // The two entry points the host (or a scene button) may reach.
+        // The entry points the host (or a scene button) may reach.
+        .receiver("ShowChestPanel",
+                  static_cast<void (AdModuleManager::*)()>(&AdModuleManager::ShowChestPanel))
         .receiver("HideChestPanel", &AdModuleManager::HideChestPanel)
         .receiver("SetEnableAD", &AdModuleManager::SetEnableAD);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/PlatformTypes.h"
 #include "platform/core/Assert.h"
@@ -54,8 +55,11 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-    for (auto& o : objects_)
-        if (!o->parent_ && o->lifeToken()->alive) destroySubtreeNow(*o);
+    {
+        WalkGuard walk(*this);
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (Object& o = *objects_[i]; !o.parent_ && o.lifeToken()->alive) destroySubtreeNow(o);
+    }
     objects_.clear();
     scheduler_.clear();
     scenes_.reset();
@@ -207,6 +211,8 @@ void Engine::processDelayedDestroys() {
 
 void Engine::freeDestroyed() {
     if (!needsFree_) return;
+    // Whoever walks the lists now would step on freed memory; the frame's end frees them.
+    ENG_ASSERT_OR_RETURN(walkDepth_ == 0, "objects freed while a frame walk is in progress");
     needsFree_ = false;
     for (auto& o : objects_) {
         if (!o->lifeToken()->alive) continue;
@@ -218,8 +224,9 @@ void Engine::freeDestroyed() {
 }
 
 void Engine::unloadSceneObjects() {
-    for (auto& o : objects_)
-        if (!o->parent_ && !o->persistent_ && o->lifeToken()->alive) destroySubtreeNow(*o);
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        if (Object& o = *objects_[i]; !o.parent_ && !o.persistent_ && o.lifeToken()->alive)
+            destroySubtreeNow(o);
     pendingDestroys_.clear();
     freeDestroyed();
 }
@@ -388,6 +395,11 @@ void Engine::runFrame(double unscaledDt) {
     };
 
     time_.beginFrame(unscaledDt);
+    auto walk = std::make_optional<WalkGuard>(*this);
+
+    // A scene loaded at the end of the last frame starts before its first input or fixed step.
+    runStarts();
+    lap(ft.starts);
 
     input_.latch();
     for (std::size_t si = 0; si < services_.size(); ++si)
@@ -417,8 +429,10 @@ void Engine::runFrame(double unscaledDt) {
     lap(ft.scheduled);
 
     processDelayedDestroys();
+    walk.reset();
     freeDestroyed();
     scenes_->applyPendingLoad();
+    walk.emplace(*this);
     lap(ft.destroyAndLoad);
     for (std::size_t si = 0; si < services_.size(); ++si)
         services_[si]->onFrameEnd();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/automation/Trace.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Component.h"
 #include "platform/core/FrameTimes.h"
 #include "platform/core/Object.h"
@@ -88,6 +89,10 @@ class Engine {
     // Services: one instance per type, found by type.
     template <class T>
     T& addService(std::unique_ptr<T> s) {
+        const auto existing = serviceIndex_.find(std::type_index(typeid(T)));
+        // Two instances would split the state that every finder expects to share.
+        ENG_ASSERT_OR_RETURN_V(existing == serviceIndex_.end(), *static_cast<T*>(existing->second),
+                               std::string("service added twice: ") + typeid(T).name());
         T& ref = *s;
         serviceIndex_[std::type_index(typeid(T))] = s.get();
         services_.push_back(std::move(s));
@@ -174,8 +179,11 @@ class Engine {
     }
     void logException(Component& c, const char* step, const char* what);
 
-    /// Destroys every object that is not persistent (scene unload). Used by the scene loader.
+    /// Destroys every object that is not persistent (scene unload).
     void unloadSceneObjects();
+    /// True while the engine walks its objects or components (steps, messages, services, the
+    /// activation of a loaded scene): nothing may be freed then.
+    bool frameWalkInProgress() const { return walkDepth_ > 0; }
     /// Marks the start of a scene: resets the scene clock.
     void resetSceneClock() { time_.sceneStart_ = time_.gameTime_; }
     /// Frame numbering: the next frame is run frame 0.
@@ -187,6 +195,14 @@ class Engine {
     }
 
   private:
+    /// Marks a walk over objects or components for as long as it lives.
+    struct WalkGuard {
+        explicit WalkGuard(Engine& e) : engine(e) { ++engine.walkDepth_; }
+        ~WalkGuard() { --engine.walkDepth_; }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+        Engine& engine;
+    };
     friend class Object;
     friend class Component;
     friend class SceneLoader;
@@ -238,6 +254,7 @@ class Engine {
     bool quit_ = false;
     std::function<void(const FrameTimes&)> frameRecorder_;
     bool frameOriginPending_ = false;
+    int walkDepth_ = 0;
 };
 
 }  // namespace eng

@@ -22,6 +22,15 @@ TypeInfo& Registry::entry(const std::string& name, std::type_index type) {
         info->cppType = type;
         it = byName_.emplace(name, std::move(info)).first;
     }
+    if (it->second->cppType != type) {
+        // Scene files would build the first type and treat it as the second.
+        ENG_ASSERT(false, "type name \"" + name + "\" is already registered for " +
+                              it->second->cppType.name() + ", not for " + type.name());
+        refused_.push_back(std::make_unique<TypeInfo>());
+        refused_.back()->name = name;
+        refused_.back()->cppType = type;
+        return *refused_.back();
+    }
     byType_[type] = it->second.get();
     return *it->second;
 }

@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Component.h"
 
@@ -216,13 +217,17 @@ class Registry {
     TypeInfo& entry(const std::string& name, std::type_index type);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
+    std::vector<std::unique_ptr<TypeInfo>> refused_;  // builders of refused names write here
 };
 
 template <class T>
 template <class Base>
 TypeBuilder<T>& TypeBuilder<T>::inherits() {
     const TypeInfo* base = registry_.find(std::type_index(typeid(Base)));
-    if (!base) return *this;
+    // Registration order is the code's own: a base comes first or its fields go missing.
+    ENG_ASSERT_OR_RETURN_V(base, *this,
+                           std::string("type \"") + info_.name + "\" inherits from " +
+                               typeid(Base).name() + ", which is not registered");
     for (const auto& f : base->fields)
         replace(info_.fields, FieldInfo(f));
     for (const auto& m : base->methods)

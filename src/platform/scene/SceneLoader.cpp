@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 #include "platform/resources/Resources.h"
@@ -138,18 +139,26 @@ void SceneLoader::applyPendingLoad() {
     }
 }
 
+bool SceneLoader::deferIfWalking(const Request& r) {
+    const bool walking = engine_.frameWalkInProgress();
+    // Replacing the scene now would free the objects the engine is walking.
+    ENG_ASSERT(!walking, "scene \"" + (r.file.empty() ? r.name : r.file.string()) +
+                             "\" loaded at once during a frame walk; it loads at the frame's end");
+    if (walking) pending_ = r;
+    return walking;
+}
+
 void SceneLoader::loadFileNow(const fs::path& file) {
-    Json entry = readSceneFile(file);
-    std::string name = entry.contains("name") && entry["name"].is_string()
-                           ? entry["name"].get<std::string>()
-                           : file.stem().string();
-    replaceScene({name, -1, file});
+    if (deferIfWalking({"", -1, file})) return;
+    replaceScene({"", -1, file});
 }
 
 void SceneLoader::loadNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size()))
         throw DataError("build list", "index " + std::to_string(buildIndex), "no such scene");
-    replaceScene({buildList_[static_cast<std::size_t>(buildIndex)], buildIndex, {}});
+    Request r{buildList_[static_cast<std::size_t>(buildIndex)], buildIndex, {}};
+    if (deferIfWalking(r)) return;
+    replaceScene(r);
 }
 
 Json SceneLoader::readSceneFile(const fs::path& file) const {
@@ -190,22 +199,32 @@ void SceneLoader::replaceScene(const Request& r) {
         throw;
     }
 
-    std::vector<Object*> old;
-    for (Object* o : engine_.roots())
-        if (!o->persistent() && std::find(built.begin(), built.end(), o) == built.end())
-            old.push_back(o);
-    for (Object* o : old)
-        engine_.destroyNow(*o);
+    {
+        Engine::WalkGuard walk(engine_);
+        std::vector<Ref<Object>> old;
+        for (Object* o : engine_.roots())
+            if (!o->persistent() && std::find(built.begin(), built.end(), o) == built.end())
+                old.emplace_back(o);
+        for (auto& o : old)
+            if (o) engine_.destroyNow(*o);
+    }
     engine_.freeDestroyed();
 
+    // A file outside the build list is named by its "name", else by its file name.
     activeName_ = r.name;
+    if (!r.file.empty() && r.name.empty())
+        activeName_ = entry.contains("name") && entry["name"].is_string()
+                          ? entry["name"].get<std::string>()
+                          : file.stem().string();
     activeIndex_ = r.index;
     ++loadCount_;
     engine_.resetSceneClock();
     if (r.startsRun) engine_.setFrameOrigin();
     engine_.trace().write({{"event", "scene"}, {"name", activeName_}, {"index", activeIndex_}});
-    for (Object* o : built)
-        if (o->lifeToken()->alive) engine_.activate(*o);
+    Engine::WalkGuard walk(engine_);
+    std::vector<Ref<Object>> roots(built.begin(), built.end());
+    for (auto& o : roots)
+        if (o) engine_.activate(*o);
     for (std::size_t i = 0; i < engine_.services_.size(); ++i)
         engine_.services_[i]->onSceneLoaded();
 }

@@ -37,8 +37,10 @@ class SceneLoader {
     /// The scene that the boot scene's first load goes to instead of build index 1.
     void setStartScene(std::variant<std::string, int> scene);
     /// Loads a scene file at once, outside the build list (fixtures); throws DataError.
+    /// Not during a frame walk (a programmer error): the load then waits for the frame's end.
     void loadFileNow(const std::filesystem::path& file);
-    /// Loads a build-list scene at once; throws DataError when its file is bad.
+    /// Loads a build-list scene at once; throws DataError when its file is bad. Not during a
+    /// frame walk, as loadFileNow.
     void loadNow(int buildIndex);
     /// Runs a requested load (frame phase 7).
     void applyPendingLoad();
@@ -77,6 +79,8 @@ class SceneLoader {
     const nlohmann::json& templateEntry(std::string_view name, std::string& file);
     nlohmann::json readSceneFile(const std::filesystem::path& file) const;
     void replaceScene(const Request& r);
+    /// Queues the load for the frame's end when the engine is walking its objects.
+    bool deferIfWalking(const Request& r);
     std::filesystem::path sceneFile(int index) const;
 
     Engine& engine_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 
 namespace eng {
 
@@ -23,6 +25,11 @@ void Scheduler::clear() {
 }
 
 void Scheduler::invoke(Component& owner, std::string method, double delaySeconds) {
+    // Refused here, where the caller's mistake is, rather than seconds later when it fires.
+    const TypeInfo* type = owner.type();
+    ENG_ASSERT_OR_RETURN(
+        type && type->method(method),
+        "delayed call to \"" + method + "\", which " + owner.typeName() + " does not have");
     calls_.push_back({Ref<Component>(&owner), &owner, std::move(method),
                       engine_.time().timePrecise() + std::max(0.0, delaySeconds), seq_++});
 }
@@ -133,12 +140,7 @@ void Scheduler::update() {
     for (auto& c : due) {
         Component* target = c.owner.get();
         if (!target || target->destroyed()) continue;
-        engine_.guarded(*target, "delayed call", [&] {
-            if (!Registry::call(*target, c.method))
-                engine_.log().error("delayed call: " + target->typeName() + " on \"" +
-                                    target->object().path() + "\" has no method \"" + c.method +
-                                    "\"");
-        });
+        engine_.guarded(*target, "delayed call", [&] { Registry::call(*target, c.method); });
     }
 
     std::size_t n = routines_.size();

@@ -282,7 +282,7 @@ TEST_F(Chest, HideChestPanelWaitsTheGivenSecondsOrHidesAtOnceForNoNumber) {
     EXPECT_TRUE(logged);
 }
 
-TEST_F(Chest, TheHostReachesBothReceivers) {
+TEST_F(Chest, TheHostReachesTheThreeReceivers) {
     ChestPanel& p = shown();
     auto& m = AdModuleManager::Instance(*engine);
     engine->postMessage("AdModuleManager", "SetEnableAD", "FALSE");
@@ -291,10 +291,14 @@ TEST_F(Chest, TheHostReachesBothReceivers) {
     EXPECT_FALSE(m.EnableAD);
     EXPECT_FALSE(p.object().activeSelf());
     engine->postMessage("AdModuleManager", "SetEnableAD", "True");
+    engine->postMessage("AdModuleManager", "ShowChestPanel", "");
     frames(1);
     EXPECT_TRUE(m.EnableAD);
-    EXPECT_FALSE(engine->deliverMessage("AdModuleManager", "ShowChestPanel", ""))
-        << "only the two receivers take host messages";
+    EXPECT_TRUE(p.object().activeSelf()) << "the host's show message opens the panel";
+    EXPECT_FALSE(engine->log().contains("not delivered"));
+    EXPECT_FALSE(engine->deliverMessage("AdModuleManager", "SelectChestPanelByScreenOrientation",
+                                        ""))
+        << "other methods take no host messages";
 }
 
 TEST_F(Chest, AManagerMadeWithoutPanelsLogsAndDoesNothing) {

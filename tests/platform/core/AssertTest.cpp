@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/QuietEngine.h"
+#include "support/ReleaseAsserts.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ void plain(bool ok, int& reached) {
     ENG_ASSERT(ok, std::string_view("plain check"));
     ++reached;  // a plain check goes on in release
 }
-
-// Runs with failed checks logged instead of aborting, as a release build does.
-struct ReleaseMode {
-    ReleaseMode() { eng::setAssertsAbort(false); }
-    ~ReleaseMode() { eng::setAssertsAbort(true); }
-};
 
 TEST(AssertDeathTest, FailedChecksAbortWithPlaceAndMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -53,7 +48,7 @@ TEST(Assert, PassingChecksCostNothingAndBuildNoMessage) {
 }
 
 TEST(Assert, ReleaseLogsThroughTheNewestLiveEngineAndReturnsSafely) {
-    ReleaseMode release;
+    test::ReleaseAsserts release;
     auto outer = test::quietEngine();
     int reached = 0;
     {
@@ -70,7 +65,7 @@ TEST(Assert, ReleaseLogsThroughTheNewestLiveEngineAndReturnsSafely) {
 }
 
 TEST(Assert, ReleaseWithoutAnEngineWritesToStderr) {
-    ReleaseMode release;
+    test::ReleaseAsserts release;
     int reached = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(checked(false, reached), -1);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/physics2d/Body2D.h"
+#include "platform/scene/SceneLoader.h"
+#include "support/QuietEngine.h"
 #include "support/Recorder.h"
+#include "support/ReleaseAsserts.h"
 
 using test::Recorder;
 using test::StepLog;
@@ -176,4 +180,53 @@ TEST(Placement, WorldAndLocalAgreeThroughParents) {
         o.setEulerAngles(back);
         EXPECT_NEAR(std::abs(glm::dot(q1, o.rotation())), 1.0f, 1e-5f);
     }
+}
+
+namespace {
+
+// Notes the frame phases a scene's first frame reaches, in order.
+struct PhaseNotes : eng::Service {
+    StepLog& log;
+    explicit PhaseNotes(StepLog& l) : log(l) {}
+    void onInput() override { log.lines.push_back("input"); }
+    void onMessages() override { log.lines.push_back("messages"); }
+    void onFixedStep(float) override { log.lines.push_back("physics"); }
+};
+
+}  // namespace
+
+TEST(Lifecycle, AFreshObjectStartsBeforeItsFirstInputMessagesAndPhysicsStep) {
+    StepLog log;
+    eng::Engine e(test::quietConfig());
+    e.addService(std::make_unique<PhaseNotes>(log));
+    addRecorder(e.createObject("A"), log, "a");
+    log.lines.clear();
+    e.runFrame();
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a:start", "input", "messages", "physics"}));
+}
+
+TEST(Lifecycle, ABodyFrozenByItsStartStepNeverMoves) {
+    struct FreezeAtStart : eng::Component {
+        void onStart() override {
+            object().get<eng::Body2D>()->setBodyType(eng::BodyType2D::Static);
+        }
+    };
+    eng::Engine e(test::testConfig());
+    e.registry().add<FreezeAtStart>("FreezeAtStart");
+    e.scenes().loadFileNow(std::string(BRIMFUL_TEST_SCENES) + "/core/freeze_at_start.json");
+    for (int i = 0; i < 3; ++i)
+        e.runFrame();
+    EXPECT_EQ(e.find("Crate")->position().y, 5.0f) << "gravity got a step before the start step";
+}
+
+TEST(LifecycleDeathTest, AServiceAddedTwiceAbortsAndInReleaseTheFirstStays) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StepLog log;
+    eng::Engine e(test::quietConfig());
+    PhaseNotes& first = e.addService(std::make_unique<PhaseNotes>(log));
+    EXPECT_DEATH(e.addService(std::make_unique<PhaseNotes>(log)), "service added twice");
+    test::ReleaseAsserts release;
+    EXPECT_EQ(&e.addService(std::make_unique<PhaseNotes>(log)), &first);
+    EXPECT_EQ(e.findService<PhaseNotes>(), &first);
+    EXPECT_TRUE(e.log().contains("service added twice"));
 }

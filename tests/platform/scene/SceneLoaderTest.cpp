@@ -6,6 +6,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "support/Probe.h"
 #include "support/QuietEngine.h"
+#include "support/ReleaseAsserts.h"
 
 using test::Probe;
 using test::probeSteps;
@@ -183,3 +184,101 @@ TEST_F(SceneFixture, CloneCopiesRegisteredFieldsAndCopyPublicFieldsSkipsPrivateO
     EXPECT_EQ(other.count, 3);
     EXPECT_EQ(other.hidden, 0);
 }
+
+namespace {
+
+// Loads a scene file at once from the step it is told to, then touches itself: with the old
+// scene freed under the walk, that touch (or the walk going on) is a use after free.
+struct LoadsNow : eng::Component {
+    enum class From { Start, FixedStep, FrameStep, Message, DelayedCall };
+    From from = From::FrameStep;
+    std::string file;
+    int after = 0;
+    void load() {
+        engine().scenes().loadFileNow(file);
+        ++after;
+    }
+    void onStart() override {
+        if (from == From::Start) load();
+        if (from == From::DelayedCall) invoke("Load", 0.0f);
+    }
+    void onFixedStep() override {
+        if (from == From::FixedStep) load();
+    }
+    void onFrame() override {
+        if (from == From::FrameStep) load();
+    }
+    void Load() { load(); }
+};
+
+struct WalkLoad {
+    const char* name;
+    LoadsNow::From from;
+};
+
+struct Unloads : eng::Component {
+    int after = 0;
+    void onFrame() override {
+        engine().unloadSceneObjects();
+        ++after;  // still ours: freed at the end of the frame
+    }
+};
+
+class WalkFixture : public SceneFixture {
+  protected:
+    WalkFixture() {
+        e.registry()
+            .add<LoadsNow>("LoadsNow")
+            .method("Load", &LoadsNow::Load)
+            .receiver("Hear", &LoadsNow::Load);
+    }
+    LoadsNow& loader(LoadsNow::From from) {
+        auto& l = e.createObject("Loader").add<LoadsNow>();
+        l.from = from;
+        l.file = scene("next.json");
+        if (from == LoadsNow::From::Message) e.postMessage("Loader", "Hear", "");
+        return l;
+    }
+};
+
+class LoadDuringWalk : public WalkFixture, public ::testing::WithParamInterface<WalkLoad> {};
+
+TEST_P(LoadDuringWalk, IsRefusedByTheAssertTierAndInReleaseWaitsForTheFramesEnd) {
+    test::ReleaseAsserts release;
+    loader(GetParam().from);
+    e.runFrame();
+    EXPECT_TRUE(e.log().contains("loaded at once during a frame walk")) << GetParam().name;
+    EXPECT_EQ(e.scenes().activeName(), "Next") << "the load ran at the frame's end";
+    EXPECT_NE(e.find("Fresh"), nullptr);
+    EXPECT_EQ(e.find("Loader"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LoadDuringWalk,
+                         ::testing::Values(WalkLoad{"StartStep", LoadsNow::From::Start},
+                                           WalkLoad{"FixedStep", LoadsNow::From::FixedStep},
+                                           WalkLoad{"FrameStep", LoadsNow::From::FrameStep},
+                                           WalkLoad{"HostMessage", LoadsNow::From::Message},
+                                           WalkLoad{"DelayedCall", LoadsNow::From::DelayedCall}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WalkFixture, UnloadingTheSceneDuringAFrameWalkFreesNothingUntilTheFramesEnd) {
+    e.createObject("Unloader").add<Unloads>();
+    e.createObject("Bystander");
+    test::ReleaseAsserts release;
+    e.runFrame();
+    EXPECT_TRUE(e.log().contains("objects freed while a frame walk is in progress"));
+    EXPECT_EQ(e.objectCount(), 0u);
+}
+
+using SceneWalkDeathTest = WalkFixture;
+
+TEST_F(SceneWalkDeathTest, LoadingOrFreeingAtOnceDuringAWalkAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    loader(LoadsNow::From::FrameStep);
+    EXPECT_DEATH(e.runFrame(), "next.json\" loaded at once during a frame walk");
+    e.find("Loader")->add<Unloads>();
+    e.find("Loader")->get<LoadsNow>()->setEnabled(false);
+    EXPECT_DEATH(e.runFrame(), "objects freed while a frame walk is in progress");
+}
+
+}  // namespace
