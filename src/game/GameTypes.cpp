@@ -20,7 +20,6 @@
 #include "progress/LevelCounter.h"
 #include "progress/LevelTextSet.h"
 #include "progress/LockedLevels.h"
-#include "progress/SceneLink.h"
 #include "progress/ShakeUI.h"
 #include "progress/ShopManager.h"
 #include "progress/Toast.h"
@@ -35,7 +34,6 @@ void registerGameTypes(eng::Registry& registry) {
     registerShakeUI(registry);
     registerExtraInfoModule(registry);
     registerPlat(registry);
-    registerSceneLink(registry);
     registerGlassFill(registry);
     registerGlassOut(registry);
     registerButtonManager(registry);

@@ -1,8 +1,8 @@
 #include <algorithm>
-#include <locale>
 #include <string>
 
 #include "util/Methods.h"
+#include "util/NameOrder.h"
 
 namespace {
 
@@ -96,15 +96,10 @@ void Methods::SortChildrenByName(eng::Object* trans) {
         return;
     }
     std::vector<eng::Object*> children = t.children();
-    // The current culture is the global C++ locale; unless the program installs one that is
-    // the classic locale, whose collation is by character codes.
-    const std::locale culture;
-    const auto& collate = std::use_facet<std::collate<char>>(culture);
-    std::sort(children.begin(), children.end(), [&](const eng::Object* a, const eng::Object* b) {
-        const std::string& x = a->name();
-        const std::string& y = b->name();
-        return collate.compare(x.data(), x.data() + x.size(), y.data(), y.data() + y.size()) < 0;
-    });
+    std::stable_sort(children.begin(), children.end(),
+                     [](const eng::Object* a, const eng::Object* b) {
+                         return util::nameBefore(a->name(), b->name());
+                     });
     for (eng::Object* c : children)
         c->setSiblingIndex(t.childCount() - 1);
 }

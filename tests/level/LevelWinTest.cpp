@@ -41,6 +41,7 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlass) {
     EXPECT_FALSE(fill.canContinue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace

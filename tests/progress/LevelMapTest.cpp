@@ -55,7 +55,12 @@ TEST_P(LevelMapStars, AnUnlockedButtonShowsTheStoredStars) {
 INSTANTIATE_TEST_SUITE_P(StarKeys, LevelMapStars,
                          ::testing::Values(StarCase{0, "000"}, StarCase{1, "100"},
                                            StarCase{2, "110"}, StarCase{3, "111"},
-                                           StarCase{4, "000"}, StarCase{-1, "000"}));
+                                           StarCase{4, "000"}, StarCase{-1, "000"}),
+                         [](const auto& info) {
+                             const int n = info.param.stored;
+                             return (n < 0 ? "StoredMinus" : "Stored") +
+                                    std::to_string(n < 0 ? -n : n);
+                         });
 
 TEST_F(LevelMap, OnlyAKeyOfExactlyOneCountsAsUnlocked) {
     prefs->setInt("2", 2);
@@ -102,7 +107,12 @@ std::set<int> upTo(int last) {
 INSTANTIATE_TEST_SUITE_P(Stores, UnlockSearch,
                          ::testing::Values(SearchCase{{1, 2, 5}, 3}, SearchCase{{1}, 2},
                                            SearchCase{upTo(5), 6},  // no button: key only
-                                           SearchCase{upTo(99), 100}, SearchCase{upTo(100), 0}));
+                                           SearchCase{upTo(99), 100}, SearchCase{upTo(100), 0}),
+                         [](const auto& info) {
+                             const int n = info.param.unlocked;
+                             return n == 0 ? std::string("NoneLeft")
+                                           : "Unlocks" + std::to_string(n);
+                         });
 
 TEST_F(LevelMap, UnlockByVideoOpensTheNextLevelAtOnceWithoutRedrawing) {
     buildFacade();  // real rewards off: granted at once

@@ -19,6 +19,7 @@
 #include "progress/ShakeUI.h"
 #include "progress/Toast.h"
 #include "support/QuietEngine.h"
+#include "support/TestFile.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST_F(MainMenuTest, OpensWithTitleAndShakingPlayButtonThenEveryButtonDoesItsJob
     EXPECT_EQ(play.anchoredPosition(), home);
     EXPECT_EQ(at("/Canvas").findChild("HealthAdvice")->activeSelf(), false);  // not an OPPO build
     EXPECT_FALSE(at("/Canvas").findChild("Toast")->activeSelf());
-    EXPECT_TRUE(render->saveScreenshot("main-menu.png"));
+    EXPECT_TRUE(render->saveScreenshot(test::testFile("-main-menu.png")));
 
     // The privacy information list, then a document.
     click("/Canvas/PrivacyInfoButton");
@@ -85,11 +86,11 @@ TEST_F(MainMenuTest, OpensWithTitleAndShakingPlayButtonThenEveryButtonDoesItsJob
     eng::Object& list = *module.object().findChild("ExtraInfoPanel");
     eng::Object& text = *module.object().findChild("ShowInfoPanel");
     ASSERT_TRUE(list.activeSelf());
-    EXPECT_TRUE(render->saveScreenshot("privacy-list-panel.png"));
+    EXPECT_TRUE(render->saveScreenshot(test::testFile("-privacy-list-panel.png")));
     click("/ExtraInfoModule/ExtraInfoPanel/btnPersonalInfo");
     ASSERT_TRUE(text.activeSelf());
     EXPECT_NE(module.txtContent->text.find("个人信息收集清单"), std::string::npos);
-    EXPECT_TRUE(render->saveScreenshot("privacy-text-panel.png"));
+    EXPECT_TRUE(render->saveScreenshot(test::testFile("-privacy-text-panel.png")));
     click("/ExtraInfoModule/ShowInfoPanel/btnClose");
     EXPECT_TRUE(list.activeSelf());
     click("/ExtraInfoModule/ExtraInfoPanel/btnClose");
@@ -101,10 +102,12 @@ TEST_F(MainMenuTest, OpensWithTitleAndShakingPlayButtonThenEveryButtonDoesItsJob
     EXPECT_TRUE(at("/Canvas").findChild("Toast")->activeSelf());
     EXPECT_EQ(toastText(), "正在打开隐私政策");
     frames(30);
-    EXPECT_TRUE(render->saveScreenshot("main-menu-toast.png"));
+    EXPECT_TRUE(render->saveScreenshot(test::testFile("-main-menu-toast.png")));
 
-    // Play goes to the level map (absent from this build list, so only asked for).
+    // Play asks for a native advertisement and goes to the level map (absent from this build
+    // list, so only asked for).
     click("/Canvas/PlayButton");
+    EXPECT_EQ(host->methods().back(), "ADShowNative");
     EXPECT_TRUE(engine->log().contains("scene \"LevelMenu\""));
 }
 
@@ -115,7 +118,7 @@ TEST_F(MainMenuTest, OppoBuildShowsTheHealthAdviceBadge) {
     click("/Canvas/HealthAdvice");
     EXPECT_NE(toastText().find("适度游戏益脑"), std::string::npos);
     frames(30);
-    EXPECT_TRUE(render->saveScreenshot("main-menu-oppo.png"));
+    EXPECT_TRUE(render->saveScreenshot(test::testFile("-main-menu-oppo.png")));
 }
 
 }  // namespace

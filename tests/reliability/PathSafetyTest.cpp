@@ -9,7 +9,6 @@
 #include "platform/core/Errors.h"
 #include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
-#include "progress/SceneLink.h"
 #include "support/QuietEngine.h"
 
 namespace reliability {
@@ -21,25 +20,23 @@ TEST(LevelButton, ANameOutsideTheBuildListLoadsNothingAndIsLogged) {
     e.scenes().loadBuildList();
     ASSERT_GE(e.scenes().indexOf("2"), 0);
     TempDir t("level-button");
-    std::ofstream(t.path / "menu.json")
-        << R"({"name":"Menu","objects":[{"name":"Button","components":[{"type":"SceneLink"}]}]})";
+    std::ofstream(t.path / "menu.json") << R"({"name":"Menu","objects":[{"name":"Button"}]})";
     e.scenes().loadFileNow(t.path / "menu.json");
-    auto& link = *e.find("Button")->get<SceneLink>();
+    // What a level button does with the name it carries.
+    auto open = [&](const std::string& name) { e.scenes().load(name); };
 
     // Names close to real ones: a file name, a path to a scene file, another case, spaces.
     for (const char* name : {"NoSuchLevel", "1.json", "../scenes/1", "scenes/1", "./1", " 1", "",
                              "LEVELMENU", "/work/assets/scenes/1", "1\n", "0x1"}) {
         SCOPED_TRACE(std::string("\"") + name + "\"");
         e.log().clearEntries();
-        link.sceneName = name;
-        link.Open();
+        open(name);
         e.runFrame();
         EXPECT_EQ(e.scenes().activeName(), "Menu");
         EXPECT_FALSE(e.scenes().loadPending());
         EXPECT_TRUE(e.log().contains("\"" + std::string(name) + "\" is not in the build list"));
     }
-    link.sceneName = "2";  // and a real level does load
-    link.Open();
+    open("2");  // and a real level does load
     e.runFrame();
     EXPECT_EQ(e.scenes().activeName(), "2");
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
-#include <locale>
 #include <string>
 #include <vector>
 
@@ -194,44 +192,15 @@ TEST_F(MethodsHierarchy, SearchesByNameAndTagSeeDirectChildrenOnly) {
     EXPECT_EQ(Methods::GetChildContainingName(&root, "Hid"), nullptr);
 }
 
-// A culture whose collation puts letters in alphabetical order whatever their case.
-class CaseFoldingCollate : public std::collate<char> {
-  protected:
-    int do_compare(const char* a1, const char* a2, const char* b1, const char* b2) const override {
-        for (; a1 != a2 && b1 != b2; ++a1, ++b1) {
-            int x = std::tolower(static_cast<unsigned char>(*a1));
-            int y = std::tolower(static_cast<unsigned char>(*b1));
-            if (x != y) return x < y ? -1 : 1;
-        }
-        return a1 != a2 ? 1 : b1 != b2 ? -1 : 0;
-    }
-};
-
-class GlobalLocale {
-  public:
-    explicit GlobalLocale(const std::locale& l) : old_(std::locale::global(l)) {}
-    ~GlobalLocale() { std::locale::global(old_); }
-
-  private:
-    std::locale old_;
-};
-
-TEST_F(MethodsHierarchy, SortChildrenByNameFollowsTheCurrentCulture) {
+TEST_F(MethodsHierarchy, SortChildrenByNameIsAlphabeticalWhateverTheCaseAndTheMachinesLocale) {
     for (const char* n : {"B", "a", "C"})
         add(n, root);
     Object& first = root.child(0);
     add("z", first);
     add("y", first);
-    {
-        GlobalLocale culture(std::locale(std::locale::classic(), new CaseFoldingCollate));
-        Methods::SortChildrenByName(&root);
-    }
+    Methods::SortChildrenByName(&root);
     EXPECT_EQ(namesOf(root.children()), (Names{"a", "B", "C"}));
     EXPECT_EQ(namesOf(first.children()), (Names{"z", "y"}));  // grandchildren stay as they were
-
-    // Without a culture set, the classic collation orders by character codes.
-    Methods::SortChildrenByName(&root);
-    EXPECT_EQ(namesOf(root.children()), (Names{"B", "C", "a"}));
 }
 
 TEST_F(MethodsHierarchy, SortingNoChildrenOnlyLogs) {

@@ -2,6 +2,8 @@
 // orientation, hiding and the manager made without panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ads/admodule/ClipPlayer.h"
 #include "platform/host/HostBridge.h"
 #include "platform/host/RecordingHost.h"
@@ -66,7 +68,8 @@ TEST_P(ChestHits, FortyQuickHitsOpenTheChestAndThirtyNineNever) {
     EXPECT_EQ(p.TipRewardPanel->activeSelf(), opens);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hits, ChestHits, ::testing::Values(39, 40));
+INSTANTIATE_TEST_SUITE_P(Hits, ChestHits, ::testing::Values(39, 40),
+                         [](const auto& info) { return std::to_string(info.param) + "Hits"; });
 
 TEST_F(Chest, TheTargetSinksByAHundredthPerSecondAfterPointThreeSecondsWithoutAHit) {
     ChestPanel& p = shown();
@@ -261,7 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OrientationCase{eng::Orientation::Portrait, true},
                       OrientationCase{eng::Orientation::PortraitUpsideDown, false},
                       OrientationCase{eng::Orientation::LandscapeLeft, false},
-                      OrientationCase{eng::Orientation::LandscapeRight, false}));
+                      OrientationCase{eng::Orientation::LandscapeRight, false}),
+    [](const auto& info) {
+        std::string name = eng::orientationName(info.param.orientation);
+        std::replace(name.begin(), name.end(), '-', '_');  // test names take no hyphens
+        return name;
+    });
 
 TEST_F(Chest, HideChestPanelWaitsTheGivenSecondsOrHidesAtOnceForNoNumber) {
     ChestPanel& p = shown();
@@ -296,8 +304,8 @@ TEST_F(Chest, TheHostReachesTheThreeReceivers) {
     EXPECT_TRUE(m.EnableAD);
     EXPECT_TRUE(p.object().activeSelf()) << "the host's show message opens the panel";
     EXPECT_FALSE(engine->log().contains("not delivered"));
-    EXPECT_FALSE(engine->deliverMessage("AdModuleManager", "SelectChestPanelByScreenOrientation",
-                                        ""))
+    EXPECT_FALSE(
+        engine->deliverMessage("AdModuleManager", "SelectChestPanelByScreenOrientation", ""))
         << "other methods take no host messages";
 }
 

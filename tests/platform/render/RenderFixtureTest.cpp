@@ -9,6 +9,7 @@
 #include "platform/render/RenderService.h"
 #include "platform/render/WorldVisuals.h"
 #include "platform/scene/SceneLoader.h"
+#include "support/TestFile.h"
 
 namespace eng {
 namespace {
@@ -72,8 +73,8 @@ TEST(RenderFixture, HeadlessPictureShowsEveryElement) {
     e.runFrame();
     Image img = e.service<RenderService>().capture();
     expectFixtureLooksRight(img);
-    EXPECT_TRUE(e.service<RenderService>().saveScreenshot("render-fixture.png"));
-    EXPECT_TRUE(std::filesystem::exists("render-fixture.png"));
+    EXPECT_TRUE(e.service<RenderService>().saveScreenshot(::test::testFile("-render-fixture.png")));
+    EXPECT_TRUE(std::filesystem::exists(::test::testFile("-render-fixture.png")));
     EXPECT_FALSE(e.log().contains("picture \""));  // every sprite of the fixture loaded
 }
 
@@ -93,7 +94,7 @@ TEST(RenderFixture, WindowDrawsTheSameScene) {
         render.present();
     }
     expectFixtureLooksRight(render.capture());
-    EXPECT_TRUE(render.saveScreenshot("render-fixture-window.png"));
+    EXPECT_TRUE(render.saveScreenshot(::test::testFile("-render-fixture-window.png")));
 }
 
 }  // namespace
