@@ -8,7 +8,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/random/Random.h"
 #include "platform/ui/UiButton.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 template <>
 struct eng::EnumNames<AdKeyType> {

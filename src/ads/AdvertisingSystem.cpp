@@ -65,3 +65,11 @@ bool AdvertisingSystem::CloseAD(eng::Engine& engine) {
 bool AdvertisingSystem::OpenAD(eng::Engine& engine) {
     return CallActivity(engine, std::nullopt, "OpenAD");
 }
+
+eng::DevHostTable AdvertisingSystem::devHostTable(const std::string& store) {
+    eng::DevHostTable t;
+    t.replies.push_back({"ADShowReward", "AdEmpty", "ReceiveRewardFromAndroid"});
+    if (!store.empty()) t.texts["platformName"] = store;
+    t.flags["EnableAD"] = true;
+    return t;
+}

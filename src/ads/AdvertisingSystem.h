@@ -8,7 +8,8 @@
 
 namespace eng {
 class Engine;
-}
+struct DevHostTable;
+}  // namespace eng
 
 class AdvertisingSystem {
   public:
@@ -31,4 +32,8 @@ class AdvertisingSystem {
     static bool CallActivity(eng::Engine& engine, std::optional<std::string_view> logLine,
                              std::string_view method,
                              const std::optional<std::string>& arg = std::nullopt);
+
+    /// What the development hosts answer in this game's names: the store they report (none when
+    /// empty), ads switched on, and a finished video sent to the facade for every reward request.
+    static eng::DevHostTable devHostTable(const std::string& store);
 };

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "ads/AdvertisingSystem.h"
 
 #include <charconv>
 #include <cstdio>
@@ -123,7 +124,7 @@ int setUpGame(eng::Engine& engine, const AppOptions& o, eng::RenderService*& ren
         std::fprintf(stderr, "brimful: %s\n", host ? "bad --platform" : hostError.c_str());
         return 2;
     }
-    host->store = o.hostStore;
+    host->dev = AdvertisingSystem::devHostTable(o.hostStore);
     host->packages = o.hostPackages;
     host->platform = *platform;
     eng::HostBridge::install(engine, *host);

@@ -5,9 +5,9 @@
 
 #include "behaviours/TrignometricRotation.h"
 #include "level/ParticleGenerator.h"
-#include "level/PointerQuery.h"
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Physics2D.h"
+#include "platform/ui/PointerQuery.h"
 #include "platform/ui/UiEvents.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
@@ -53,7 +53,7 @@ void GamePlayManager::onStart() {
 void GamePlayManager::onFrame() {
     eng::Engine& e = engine();
     const eng::Input& in = e.input();
-    const glm::vec3 p = PointerWorldPoint(e);
+    const glm::vec3 p = eng::pointerWorldPoint(e);
     const glm::vec3 l = LastMosPos;
 
     if (inkLevel() <= 0.01f || !in.pointerHeld()) setPencilActive(false);

@@ -13,7 +13,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 int GlassFill::StarsFor(float inkLevel) {
     // Multiplied in float like the in-level display, so 0.76 reads 76, not 75.

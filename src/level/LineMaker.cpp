@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "level/PointerQuery.h"
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/WorldVisuals.h"
+#include "platform/ui/PointerQuery.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ glm::quat rotationAlong(glm::vec2 dir) {
 }  // namespace
 
 void LineMaker::onFrame() {
-    const glm::vec3 p3 = PointerWorldPoint(engine());
+    const glm::vec3 p3 = eng::pointerWorldPoint(engine());
     const glm::vec2 p{p3.x, p3.y};
     const eng::Input& in = engine().input();
 
@@ -89,7 +89,7 @@ bool LineMaker::NoColliderBetween(glm::vec2 startPos, glm::vec2 destPos) {
 void LineMaker::ManageLine() {
     const eng::Input& in = engine().input();
     if (in.pointerDown()) {
-        if (PointerIsOverObject(engine(), &object())) INVALID_START = true;
+        if (eng::pointerIsOverUi(engine())) INVALID_START = true;
         CreateLine(mousePos);
     } else if (in.pointerHeld() && !INVALID_START && isValid &&
                std::find(thisLinePoints.begin(), thisLinePoints.end(), mousePos) ==

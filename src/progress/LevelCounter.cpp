@@ -11,7 +11,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 // ---- LevelCounter ----------------------------------------------------------------------
 

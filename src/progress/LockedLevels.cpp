@@ -6,7 +6,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 namespace {
 

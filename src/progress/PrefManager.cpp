@@ -2,7 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/prefs/Preferences.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 std::int32_t PrefManager::Hints(eng::Engine& engine) {
     return engine.service<eng::Preferences>().getInt(PrefKeys::Hint, PrefKeys::HintDefault);

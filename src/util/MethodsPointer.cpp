@@ -1,7 +1,7 @@
-#include "level/PointerQuery.h"
+#include "platform/ui/PointerQuery.h"
 #include "util/Methods.h"
 
 bool Methods::PointerIsOverObject(eng::Object* go) {
     if (!go) throw eng::MissingObjectError("PointerIsOverObject: no object");
-    return ::PointerIsOverObject(go->engine(), go);
+    return eng::pointerIsOverUi(go->engine());
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ads/AdEmpty.h"
+#include "ads/AdvertisingSystem.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/QuietEngine.h"
@@ -78,18 +79,20 @@ void runRewardRequest(eng::HostConfig config, const std::string& traceName, bool
 }
 
 TEST(RewardRun, TheDevelopmentHostsAnswerAndTheTraceShowsTheWholeRequest) {
-    runRewardRequest({eng::HostKind::Dev, "", "MI", eng::RunningPlatform::Android},
-                     "reward-dev.jsonl", true);
-    runRewardRequest({eng::HostKind::DevFail, "", "MI", eng::RunningPlatform::Android},
-                     "reward-dev-fail.jsonl", false);
+    for (eng::HostKind kind : {eng::HostKind::Dev, eng::HostKind::DevFail})
+        runRewardRequest({.kind = kind,
+                          .platform = eng::RunningPlatform::Android,
+                          .dev = AdvertisingSystem::devHostTable("MI")},
+                         kind == eng::HostKind::Dev ? "reward-dev.jsonl" : "reward-dev-fail.jsonl",
+                         kind == eng::HostKind::Dev);
 }
 
 #ifdef BRIMFUL_DEVHOST
 TEST(RewardRun, TheInteractiveHostProgramAnswersAndTheTraceShowsTheWholeRequest) {
     runRewardRequest(
-        {eng::HostKind::Exec,
-         std::string(BRIMFUL_DEVHOST) + " --no-console --store MI --auto award -c adtag", "",
-         eng::RunningPlatform::Android},
+        {.kind = eng::HostKind::Exec,
+         .command = std::string(BRIMFUL_DEVHOST) + " --no-console --store MI --auto award -c adtag",
+         .platform = eng::RunningPlatform::Android},
         "reward-exec.jsonl", true);
 }
 #endif

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/prefs/Preferences.h"
-#include "progress/PrefKeys.h"
 #include "support/QuietEngine.h"
 #include "support/TestFile.h"
+#include "util/PrefKeys.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ eng::DevPackageHost& devPackages(eng::Engine& e) {
 
 TEST(MethodsDevice, TheDevHostListsTheGameAndTheGivenPackages) {
     eng::Engine e(test::quietConfig());
-    eng::HostConfig c{eng::HostKind::Dev, "", "", eng::RunningPlatform::Android};
+    eng::HostConfig c{.kind = eng::HostKind::Dev, .platform = eng::RunningPlatform::Android};
     c.packages = {"com.example.maps", "com.example.chat"};
     eng::HostBridge::install(e, c);
     struct Row {
@@ -170,8 +170,9 @@ TEST(MethodsDevice, AnExecHostAnswersThroughInvokeGetAndRelease) {
     auto log = dir / "lines.txt";
     {
         eng::Engine e(test::quietConfig());
-        eng::HostConfig c{eng::HostKind::Exec, shellPackageHost(log), "",
-                          eng::RunningPlatform::Android};
+        eng::HostConfig c{.kind = eng::HostKind::Exec,
+                          .command = shellPackageHost(log),
+                          .platform = eng::RunningPlatform::Android};
         eng::HostBridge::install(e, c);
         EXPECT_TRUE(Methods::CheckPackageInstallation("com.b", e));
         EXPECT_FALSE(Methods::CheckPackageInstallation("com.c", e));
@@ -197,9 +198,10 @@ TEST(MethodsDevice, AnExecHostAnswersThroughInvokeGetAndRelease) {
 #ifdef BRIMFUL_DEVHOST
 TEST(MethodsDevice, TheDevelopmentHostProgramListsTheGameAndItsPackageOptions) {
     eng::Engine e(test::quietConfig());
-    eng::HostConfig c{eng::HostKind::Exec,
-                      std::string(BRIMFUL_DEVHOST) + " --no-console --package com.example.maps", "",
-                      eng::RunningPlatform::Android};
+    eng::HostConfig c{
+        .kind = eng::HostKind::Exec,
+        .command = std::string(BRIMFUL_DEVHOST) + " --no-console --package com.example.maps",
+        .platform = eng::RunningPlatform::Android};
     eng::HostBridge::install(e, c);
     EXPECT_TRUE(Methods::CheckPackageInstallation(eng::kGamePackageName, e));
     EXPECT_TRUE(Methods::CheckPackageInstallation("com.example.maps", e));

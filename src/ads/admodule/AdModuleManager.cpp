@@ -13,7 +13,7 @@
 #include "platform/core/Registry.h"
 #include "platform/host/HostBridge.h"
 #include "platform/prefs/Preferences.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 template <>
 struct eng::EnumNames<eng::Orientation> {

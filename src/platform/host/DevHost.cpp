@@ -6,27 +6,25 @@
 
 namespace eng {
 
-DevHost::DevHost(const Time& time, std::string store, std::string answerObject, bool failRewards)
-    : time_(time),
-      store_(std::move(store)),
-      answerObject_(std::move(answerObject)),
-      failRewards_(failRewards) {}
+DevHost::DevHost(const Time& time, DevHostTable table, bool failRewards)
+    : time_(time), table_(std::move(table)), failRewards_(failRewards) {}
 
 void DevHost::call(std::string_view method, const std::optional<std::string>& arg) {
-    if (method != "ADShowReward") return;
-    std::string award = arg.value_or("");
-    answers_.push_back(
-        {{answerObject_, "ReceiveRewardFromAndroid", failRewards_ ? "fail:" + award : award},
-         time_.frameCount()});
+    for (const DevHostTable::Reply& r : table_.replies) {
+        if (r.call != method) continue;
+        const std::string text = arg.value_or("");
+        answers_.push_back(
+            {{r.object, r.method, failRewards_ ? "fail:" + text : text}, time_.frameCount()});
+    }
 }
 
 std::string DevHost::readStaticText(std::string_view field) {
-    if (field == "platformName" && !store_.empty()) return store_;
+    if (auto it = table_.texts.find(field); it != table_.texts.end()) return it->second;
     throw HostError("the development host has no static text field \"" + std::string(field) + "\"");
 }
 
 bool DevHost::readBool(std::string_view field) {
-    if (field == "EnableAD") return true;
+    if (auto it = table_.flags.find(field); it != table_.flags.end()) return it->second;
     throw HostError("the development host has no boolean field \"" + std::string(field) + "\"");
 }
 

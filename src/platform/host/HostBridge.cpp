@@ -70,7 +70,7 @@ HostBridge& HostBridge::install(Engine& engine, HostConfig config) {
             break;
         case HostKind::Dev:
         case HostKind::DevFail:
-            activity = std::make_unique<DevHost>(engine.time(), config.store, config.answerObject,
+            activity = std::make_unique<DevHost>(engine.time(), config.dev,
                                                  config.kind == HostKind::DevFail);
             break;
         case HostKind::Exec:

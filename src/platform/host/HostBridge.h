@@ -1,8 +1,8 @@
 #pragma once
 // The bridge to the host activity: calls by method name, field reads, and host messages
 // delivered in frame phase 2 to registered receivers only. Installed once by the app:
-//   eng::HostBridge::install(engine, eng::HostConfig{eng::HostKind::Dev, "", "MI",
-//                                                    eng::RunningPlatform::Android});
+//   eng::HostBridge::install(engine, eng::HostConfig{.kind = eng::HostKind::Dev,
+//                                                    .platform = eng::RunningPlatform::Android});
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/host/DevHost.h"
 #include "platform/host/HostActivity.h"
 
 namespace eng {
@@ -33,13 +34,11 @@ struct HostConfig {
     HostKind kind = HostKind::None;
     /// Exec: the command line, run through /bin/sh -c (it comes from the user's own command line).
     std::string command;
-    /// Dev hosts: the value of "platformName" ("MI", "VIVO", "OPPO"); empty: the field is absent.
-    std::string store;
     RunningPlatform platform = RunningPlatform::Desktop;
     /// Exec: how long one call may wait for its reply.
     std::chrono::milliseconds callTimeout{2000};
-    /// Dev hosts: the scene object that receives their reward answers.
-    std::string answerObject = "AdEmpty";
+    /// Dev hosts: their fields and the calls they answer, in the game's names.
+    DevHostTable dev;
     /// Dev hosts: package names their package manager lists as installed, besides the game's
     /// own (--host-packages).
     std::vector<std::string> packages;

@@ -9,7 +9,7 @@
 #include "platform/host/RecordingHost.h"
 #include "platform/ui/UiImage.h"
 #include "progress/MapFixture.h"
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 namespace {
 

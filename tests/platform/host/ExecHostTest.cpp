@@ -25,7 +25,9 @@ struct ExecFixture : ::testing::Test {
     void start(const std::string& command, std::chrono::milliseconds timeout = 2000ms) {
         engine.registry().add<Mailbox>("Mailbox").receiver("Take", &Mailbox::Take);
         box = &engine.createObject("Box").add<Mailbox>();
-        eng::HostConfig c{eng::HostKind::Exec, command, "", eng::RunningPlatform::Android};
+        eng::HostConfig c{.kind = eng::HostKind::Exec,
+                          .command = command,
+                          .platform = eng::RunningPlatform::Android};
         c.callTimeout = timeout;
         bridge = &eng::HostBridge::install(engine, c);
     }
@@ -74,7 +76,9 @@ TEST_F(ExecFixture, AHostThatDiesHangsOrAnswersGarbageMakesCallsFail) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         eng::Engine e(test::quietConfig());
-        eng::HostConfig c{eng::HostKind::Exec, r.script, "", eng::RunningPlatform::Android};
+        eng::HostConfig c{.kind = eng::HostKind::Exec,
+                          .command = r.script,
+                          .platform = eng::RunningPlatform::Android};
         c.callTimeout = 300ms;
         auto& b = eng::HostBridge::install(e, c);
         eng::HostOutcome first;

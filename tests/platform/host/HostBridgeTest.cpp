@@ -65,7 +65,7 @@ TEST(RunningPlatform, ComesFromTheBridgeOrElseTheEngineConfig) {
 
     eng::Engine e(test::quietConfig());
     eng::HostBridge::install(
-        e, eng::HostConfig{eng::HostKind::None, "", "", eng::RunningPlatform::Android});
+        e, eng::HostConfig{.kind = eng::HostKind::None, .platform = eng::RunningPlatform::Android});
     EXPECT_TRUE(eng::runningOnAndroid(e));
     EXPECT_FALSE(eng::runningInEditor(e));
 }
@@ -147,6 +147,14 @@ TEST_F(MailboxFixture, TakesABoundedNumberOfMessagesPerFrame) {
     EXPECT_EQ(box.got.size(), 70u);
 }
 
+// A table as the game fills it.
+eng::DevHostTable answers() {
+    eng::DevHostTable t;
+    t.replies.push_back({"ADShowReward", "AdEmpty", "ReceiveRewardFromAndroid"});
+    t.flags["EnableAD"] = true;
+    return t;
+}
+
 TEST(DevHost, AnswersRewardRequestsOnTheNextFrameAndOffersItsFields) {
     struct Row {
         eng::HostKind kind;
@@ -158,9 +166,10 @@ TEST(DevHost, AnswersRewardRequestsOnTheNextFrameAndOffersItsFields) {
     for (const Row& r : rows) {
         eng::Engine e(test::quietConfig());
         registerMailbox(e.registry());
-        eng::HostConfig config{r.kind, "", r.store, eng::RunningPlatform::Android};
-        config.answerObject = "Box";
-        // ReceiveRewardFromAndroid is the dev host's answer; route it to a test receiver.
+        eng::HostConfig config{.kind = r.kind, .platform = eng::RunningPlatform::Android};
+        config.dev = answers();
+        config.dev.replies[0].object = "Box";
+        if (!r.store.empty()) config.dev.texts["platformName"] = r.store;
         e.registry().add<Mailbox>("Mailbox").receiver("ReceiveRewardFromAndroid", &Mailbox::Take);
         auto& box = e.createObject("Box").add<Mailbox>();
         auto& bridge = eng::HostBridge::install(e, config);
@@ -184,6 +193,19 @@ TEST(DevHost, AnswersRewardRequestsOnTheNextFrameAndOffersItsFields) {
     }
 }
 
+TEST(DevHost, KnowsNoNameItsTableDoesNotGive) {
+    eng::Engine e(test::quietConfig());
+    e.registry().add<Mailbox>("Mailbox").receiver("ReceiveRewardFromAndroid", &Mailbox::Take);
+    auto& box = e.createObject("AdEmpty").add<Mailbox>();
+    auto& bridge = eng::HostBridge::install(e, eng::HostConfig{.kind = eng::HostKind::Dev});
+    EXPECT_TRUE(bridge.call("ADShowReward", "Reward")) << "every call is accepted";
+    e.runFrame();
+    e.runFrame();
+    EXPECT_TRUE(box.got.empty());
+    EXPECT_FALSE(bridge.readBool("EnableAD"));
+    EXPECT_FALSE(bridge.readStaticText("platformName"));
+}
+
 // Asks for a reward in frame phase 1, before the messages of that frame are delivered.
 class EarlyCaller : public eng::Service {
   public:
@@ -203,7 +225,7 @@ TEST(DevHost, ACallEarlyInAFrameIsStillAnsweredOnlyOnTheNextFrame) {
     e.registry().add<Mailbox>("Mailbox").receiver("ReceiveRewardFromAndroid", &Mailbox::Take);
     auto& box = e.createObject("AdEmpty").add<Mailbox>();
     auto& caller = e.addService(std::make_unique<EarlyCaller>(e));
-    eng::HostBridge::install(e, eng::HostConfig{eng::HostKind::Dev});
+    eng::HostBridge::install(e, eng::HostConfig{.kind = eng::HostKind::Dev, .dev = answers()});
     e.runFrame();
     caller.armed = true;
     e.runFrame();

@@ -39,8 +39,9 @@ TEST(HostObjects, ExecRepliesDecodeToTheirKindsAndAnythingElseIsAHostError) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         eng::Engine e(test::quietConfig());
-        eng::HostConfig c{eng::HostKind::Exec, answerOnce(r.fields), "",
-                          eng::RunningPlatform::Android};
+        eng::HostConfig c{.kind = eng::HostKind::Exec,
+                          .command = answerOnce(r.fields),
+                          .platform = eng::RunningPlatform::Android};
         c.callTimeout = 1000ms;
         eng::HostBridge::install(e, c);
         eng::HostRef activity = eng::hostActivityObject(e);

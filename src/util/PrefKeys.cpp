@@ -1,4 +1,4 @@
-#include "progress/PrefKeys.h"
+#include "util/PrefKeys.h"
 
 std::string PrefKeys::Level(int levelNumber) {
     return std::to_string(levelNumber);
