@@ -75,6 +75,13 @@ const Abuse kAbuses[] = {
     {"hang", ""},
 };
 
+// The host answers calls only once it has written everything, marker included, so a call that
+// gets its answer has read the marker first: the game waits for it (at most the call time limit),
+// however fast its frames run and however slowly the host writes. The loop dialog's call is one
+// that spends nothing and writes no preference.
+constexpr const char* kWaitForHost =
+    R"({"frame": 0, "message": {"object": "AdEmpty", "method": "ShowLoopDialog"}})";
+
 TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
     constexpr int kFrames = 90;
     // All at once: a hanging host costs the call time limit, the others little.
@@ -87,13 +94,15 @@ TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
         Run run{std::make_unique<TempDir>(std::string("host-") + a.mode), nullptr};
         const fs::path& d = run.dir->path;
         std::ofstream(d / "host.py") << kHost;
+        std::ofstream(d / "wait.jsonl") << kWaitForHost << "\n";
         const std::string host = "exec:python3 " + (d / "host.py").string() + " " + a.mode + " " +
                                  (d / "host.pid").string();
         run.game = std::make_unique<GameProcess>(
             std::vector<std::string>{
                 "--headless", "--scene", "1", "--platform", "android", "--host", host, "--frames",
-                std::to_string(kFrames), "--trace", (d / "t.jsonl").string(), "--snapshot",
-                (d / "snap.json").string(), "--log-all", "--data-dir", (d / "data").string()},
+                std::to_string(kFrames), "--script", (d / "wait.jsonl").string(), "--trace",
+                (d / "t.jsonl").string(), "--snapshot", (d / "snap.json").string(), "--log-all",
+                "--data-dir", (d / "data").string()},
             d / "output.txt");
         runs.push_back(std::move(run));
     }
@@ -120,6 +129,10 @@ TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
         if (mode == "flood") {
             EXPECT_GT(perFrame.size(), 1u) << "a flood is spread over frames";
         } else if (mode != "hang") {
+            bool waited = false;
+            for (const Json& c : events(trace, "hostCall"))
+                waited |= c["method"] == "ADShowNative" && c["ok"] == true;
+            EXPECT_TRUE(waited) << "the call that waits for the host was answered";
             EXPECT_TRUE(marker) << "the channel works after the abuse";
         } else {
             bool timedOut = false;
