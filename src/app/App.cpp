@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/GameTypes.h"
+#include "level/LiquidFlow.h"
 #include "platform/audio/AudioService.h"
 #include "platform/automation/Script.h"
 #include "platform/automation/Snapshot.h"
@@ -184,6 +185,9 @@ int runApp(const AppOptions& o) {
             f["physicsWriteBackMs"] = s.writeBackMs;
             f["contactDeliveryMs"] = s.deliverMs;
             f["contactEvents"] = s.contactEvents;
+            const auto* flow = engine.findService<LiquidFlow>();
+            f["liquidFlowMs"] = flow ? flow->lastStepMs() : 0.0;
+            f["liquidPairs"] = flow ? flow->lastPairCount() : 0;
             f["sweptBodies"] = s.sweptBodies;
             f["bodies"] = s.bodyCount;
             f["awakeBodies"] = s.awakeBodyCount;

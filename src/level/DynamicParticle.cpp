@@ -1,5 +1,7 @@
 #include "level/DynamicParticle.h"
 
+#include "level/LiquidFlow.h"
+
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/WorldVisuals.h"
@@ -8,6 +10,7 @@ void DynamicParticle::onCreate() {
     sr = object().get<eng::SpriteView>();
     rigid = object().get<eng::Body2D>();
     collider = object().get<eng::Collider2D>();
+    LiquidFlow::install(engine()).join(*this);
     if (currentState == STATES::NONE) SetState(STATES::WATER);
 }
 
