@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,12 @@ std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& str
         ++strokes;
     }
     return s.str();
+}
+
+// Degrees from b to a the short way round, 0 to 180.
+float angleBetween(float a, float b) {
+    const float d = std::fmod(std::abs(a - b), 360.0f);
+    return d > 180.0f ? 360.0f - d : d;
 }
 
 // Removes the level's preferences folder however the run ends.
@@ -137,10 +144,19 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
                 auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
                 lastSpawn.push_back(gen ? gen->lastSpawnTime : 0.0f);
             }
+            eng::Ref<eng::Object> glass = gm->Glass;
+            const glm::vec2 glassAt = glass ? glm::vec2(glass->position()) : glm::vec2(0.0f);
+            const float glassAngle = glass ? glass->eulerAngles().z : 0.0f;
             for (; v.frames < kVerifyFrames && !v.won; ++v.frames) {
                 script.feed(engine);
                 engine.runFrame(dt);
                 if (!gm || !fill) break;  // the level left its scene
+                if (glass) {
+                    v.glassMoved =
+                        std::max(v.glassMoved, glm::length(glm::vec2(glass->position()) - glassAt));
+                    v.glassTurned =
+                        std::max(v.glassTurned, angleBetween(glass->eulerAngles().z, glassAngle));
+                }
                 for (std::size_t i = 0; i < gm->waterTap.size(); ++i) {
                     eng::Object* tap = gm->waterTap[i].get();
                     auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
@@ -165,23 +181,24 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
 }
 
 std::string verdictLine(const LevelVerdict& v) {
-    char line[256];
+    char line[320];
     if (!v.started)
         std::snprintf(line, sizeof line, "level %s: FAILED, could not be started", v.level.c_str());
     else if (v.won)
         std::snprintf(line, sizeof line,
                       "level %s: won at frame %lld, %d stars, ink left %d %%, %d particles "
-                      "emitted, %d hint stroke%s",
+                      "emitted, %d hint stroke%s, glass moved %.3f, turned %.1f°",
                       v.level.c_str(), v.winFrame, v.stars,
                       static_cast<int>(std::floor(v.inkLeft * 100.0f)), v.emitted, v.strokes,
-                      v.strokes == 1 ? "" : "s");
+                      v.strokes == 1 ? "" : "s", double(v.glassMoved), double(v.glassTurned));
     else
         std::snprintf(line, sizeof line,
                       "level %s: FAILED, not won in %lld frames (%d particles in the glass), ink "
-                      "left %d %%, %d particles emitted, %d hint stroke%s",
+                      "left %d %%, %d particles emitted, %d hint stroke%s, glass moved %.3f, "
+                      "turned %.1f°",
                       v.level.c_str(), v.frames, v.inGlass,
                       static_cast<int>(std::floor(v.inkLeft * 100.0f)), v.emitted, v.strokes,
-                      v.strokes == 1 ? "" : "s");
+                      v.strokes == 1 ? "" : "s", double(v.glassMoved), double(v.glassTurned));
     return line;
 }
 

@@ -18,6 +18,10 @@ struct LevelVerdict {
     float inkLeft = 0.0f;  // the ink bar's fill, 0 to 1
     int emitted = 0;       // particles the taps emitted up to the win (or the time limit)
     int strokes = 0;       // hint strokes drawn
+    // How far the glass root got from where it stood at the level start, and how far it turned
+    // (degrees), at most over the run.
+    float glassMoved = 0.0f;
+    float glassTurned = 0.0f;
 };
 
 /// Game time a level's hint has to win it in.

@@ -37,7 +37,7 @@ Report verify(const std::string& args) {
 }
 
 const std::regex kWon(
-    R"(level (\S+): won at frame (\d+), ([0-3]) stars, ink left (\d+) %, (\d+) particles emitted, (\d+) hint strokes?)");
+    R"(level (\S+): won at frame (\d+), ([0-3]) stars, ink left (\d+) %, (\d+) particles emitted, (\d+) hint strokes?, glass moved (\d+\.\d+), turned (\d+\.\d)°)");
 
 }  // namespace
 
@@ -58,6 +58,9 @@ TEST(Verify, HintsWinTheFirstLevelsWithFrameStarsInkAndParticles) {
         EXPECT_LE(ink, 100);
         EXPECT_GE(std::stoi(m[5]), 71);
         EXPECT_EQ(std::stoi(m[6]), 1);
+        // The glass of a first level stands on the floor and is meant to stay there.
+        EXPECT_LE(std::stof(m[7]), 0.05f);
+        EXPECT_LE(std::stof(m[8]), 2.0f);
     }
     EXPECT_EQ(r.lines[2], "2 passed, 0 failed");
 }

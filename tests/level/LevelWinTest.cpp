@@ -1,6 +1,8 @@
 // The game's own levels: each is won by drawing its hint line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "level/GamePlayManager.h"
@@ -28,13 +30,23 @@ std::string drawAlongHint(GameRun& run, int frame) {
 
 class LevelWin : public ::testing::TestWithParam<int> {};
 
-TEST_P(LevelWin, DrawingTheHintFillsTheGlass) {
+TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     const int index = GetParam();
     GameRun run(index);
     ASSERT_EQ(run.e().scenes().activeIndex(), index);
     auto script = eng::Script::parse(drawAlongHint(run, 2), "hint");
     auto& fill = run.comp<GlassFill>("/Glass/Inner");
-    run.play(script, 60 * 8);
+    eng::Object& glass = run.at("/Glass");
+    const glm::vec2 start(glass.position());
+    float moved = 0.0f, turned = 0.0f;
+    run.play(script, 60 * 8, [&] {
+        moved = std::max(moved, glm::length(glm::vec2(glass.position()) - start));
+        const float a = std::fmod(std::abs(glass.eulerAngles().z), 360.0f);
+        turned = std::max(turned, std::min(a, 360.0f - a));
+    });
+    // The water pouring in and striking its walls neither slides nor tips it.
+    EXPECT_LE(moved, 0.05f);
+    EXPECT_LE(turned, 2.0f);
     auto& lm = run.comp<LineMaker>("/Level/GameManager");
     EXPECT_EQ(lm.allLines.size(), 1u);
     EXPECT_GE(fill.trigCont, GlassFill::kWinCount);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,8 +54,9 @@ class GameRun {
         for (int i = 0; i < n; ++i)
             engine->runFrame();
     }
-    /// Feeds a script line by line as the app does (frames counted from now).
-    void play(eng::Script& script, int frames) {
+    /// Feeds a script line by line as the app does (frames counted from now); afterFrame, when
+    /// given, runs after each frame.
+    void play(eng::Script& script, int frames, const std::function<void()>& afterFrame = {}) {
         script.worldToScreen = [this](glm::vec2 w) {
             eng::Camera* cam = eng::Camera::main(*engine);
             return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
@@ -62,6 +64,7 @@ class GameRun {
         for (int i = 0; i < frames; ++i) {
             script.feed(*engine);
             engine->runFrame();
+            if (afterFrame) afterFrame();
         }
     }
     eng::Object& at(const std::string& path) {
