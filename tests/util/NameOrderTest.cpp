@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ struct Order {
     const char* name;
     std::vector<std::string> sorted;  // the expected order; each case is fed in reverse too
 };
+
+// Failure messages name the case.
+inline void PrintTo(const Order& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const Order kOrders[] = {
     {"LettersIgnoreCase", {"a", "B", "c", "D"}},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -40,6 +41,11 @@ struct CodecCase {
     json input;
     const char* expect;  // the whole saved value, or a part of the error
 };
+
+// Failure messages name the case.
+inline void PrintTo(const CodecCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const CodecCase kCases[] = {
     {"IntExact", loaded<int>, -42, "-42"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "platform/core/Engine.h"
 #include "support/QuietEngine.h"
@@ -50,6 +51,11 @@ struct Call {
     bool on;
     const char* text;
 };
+
+// Failure messages name the case.
+inline void PrintTo(const Call& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // A call's argument arrives as the parameter's type; what does not fit arrives as zero.
 const Call kCalls[] = {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "platform/scene/SceneLoader.h"
 #include "support/Probe.h"
@@ -215,6 +216,11 @@ struct WalkLoad {
     const char* name;
     LoadsNow::From from;
 };
+
+// Failure messages name the case.
+inline void PrintTo(const WalkLoad& c, std::ostream* os) {
+    *os << c.name;
+}
 
 struct Unloads : eng::Component {
     int after = 0;
