@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "GameProcess.h"
 
@@ -77,10 +78,17 @@ const Abuse kAbuses[] = {
 
 // The host answers calls only once it has written everything, marker included, so a call that
 // gets its answer has read the marker first: the game waits for it (at most the call time limit),
-// however fast its frames run and however slowly the host writes. The loop dialog's call is one
-// that spends nothing and writes no preference.
-constexpr const char* kWaitForHost =
-    R"({"frame": 0, "message": {"object": "AdEmpty", "method": "ShowLoopDialog"}})";
+// however fast its frames run and however slowly the host writes. A line that is no reply ends a
+// call early, so the call is made on each of the first frames, more times than the host writes
+// such lines. The loop dialog's call spends nothing and writes no preference.
+constexpr int kWaitCalls = 6;
+std::string waitForHostScript() {
+    std::string lines;
+    for (int f = 0; f < kWaitCalls; ++f)
+        lines += R"({"frame": )" + std::to_string(f) +
+                 R"(, "message": {"object": "AdEmpty", "method": "ShowLoopDialog"}})" + "\n";
+    return lines;
+}
 
 TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
     constexpr int kFrames = 90;
@@ -94,7 +102,7 @@ TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
         Run run{std::make_unique<TempDir>(std::string("host-") + a.mode), nullptr};
         const fs::path& d = run.dir->path;
         std::ofstream(d / "host.py") << kHost;
-        std::ofstream(d / "wait.jsonl") << kWaitForHost << "\n";
+        std::ofstream(d / "wait.jsonl") << waitForHostScript();
         const std::string host = "exec:python3 " + (d / "host.py").string() + " " + a.mode + " " +
                                  (d / "host.pid").string();
         run.game = std::make_unique<GameProcess>(
