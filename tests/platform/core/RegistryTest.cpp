@@ -109,6 +109,21 @@ TEST(Registry, ADerivedTypeInheritsFieldsAndMethodsAndSavesThemAll) {
     EXPECT_EQ(e->registry().find("BigGauge"), e->registry().find<BigGauge>());
 }
 
+TEST(Registry, CopyPublicFieldsCopiesPublicDataFieldsOfTheSameTypeOnly) {
+    auto e = test::quietEngine({.types = registerGauge});
+    e->registry().add<BigGauge>("BigGauge").inherits<Gauge>();
+    Gauge& from = e->createObject("A").add<Gauge>();
+    from.level = 0.5f;
+    from.count = 7;
+    Gauge& to = e->createObject("B").add<Gauge>();
+    eng::Registry::copyPublicFields(from, to);
+    EXPECT_EQ(to.level, 0.5f);
+    EXPECT_EQ(to.count, 0) << "a private field stays";
+    BigGauge& other = e->createObject("C").add<BigGauge>();
+    eng::Registry::copyPublicFields(from, other);
+    EXPECT_EQ(other.level, 0.0f) << "another type is left alone";
+}
+
 TEST(RegistryDeathTest, ANameReusedForAnotherTypeAbortsAndInReleaseKeepsTheFirst) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto e = test::quietEngine({.types = registerGauge});

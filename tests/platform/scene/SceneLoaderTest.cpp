@@ -174,16 +174,12 @@ TEST_F(SceneFixture, HostMessagesReachOnlyReceivers) {
     EXPECT_TRUE(e.log().contains("object \"Nobody\""));
 }
 
-TEST_F(SceneFixture, CloneCopiesRegisteredFieldsAndCopyPublicFieldsSkipsPrivateOnes) {
+TEST_F(SceneFixture, CloneCopiesRegisteredFields) {
     e.scenes().loadFileNow(scene("next.json"));
     Probe* p = e.find("Fresh")->get<Probe>();
-    p->hidden = 9;
     eng::Object& copy = e.scenes().clone(p->object());
     EXPECT_EQ(copy.get<Probe>()->count, 3);
-    Probe& other = e.createObject("Other").add<Probe>();
-    eng::Registry::copyPublicFields(*p, other);
-    EXPECT_EQ(other.count, 3);
-    EXPECT_EQ(other.hidden, 0);
+    EXPECT_EQ(copy.get<Probe>()->label, "fresh");
 }
 
 namespace {
