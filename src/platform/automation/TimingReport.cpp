@@ -19,14 +19,20 @@ TimingReport::TimingReport(Engine& engine)
       start_(std::chrono::steady_clock::now()),
       startGameTime_(engine.time().timePrecise()) {
     engine_.setFrameRecorder([this](const FrameTimes& ft) {
+        const auto begin = std::chrono::steady_clock::now();
         frames_.push_back(ft);
         presentMs_.push_back(0.0);
         std::map<std::string, double> figures;
         figures["objects"] = static_cast<double>(engine_.objectCount());
         for (auto& s : samplers_)
             s(figures);
+        figures["timingMs"] = 0.0;
         for (auto& [k, v] : figures)
             series_[k].push_back(v);
+        // The report's own cost, so that a run shows what measuring it took.
+        series_["timingMs"].back() =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                .count();
     });
     if (auto* render = engine_.findService<RenderService>()) {
         renderer_ = render->rendererName();
