@@ -19,6 +19,7 @@ std::uint64_t pairKey(const detail::ColliderRec* a, const detail::ColliderRec* b
 }  // namespace
 
 void Physics2D::Impl::BeginContact(b2Contact* contact) {
+    ++touching;
     ColliderRec* ra = recOf(contact->GetFixtureA());
     ColliderRec* rb = recOf(contact->GetFixtureB());
     if (!ra || !rb || ra == rb) return;
@@ -45,6 +46,8 @@ void Physics2D::Impl::BeginContact(b2Contact* contact) {
 }
 
 void Physics2D::Impl::EndContact(b2Contact* contact) {
+    // Box2D ends every touching contact it destroys too (bodies, fixtures, disabled bodies).
+    --touching;
     ColliderRec* ra = recOf(contact->GetFixtureA());
     ColliderRec* rb = recOf(contact->GetFixtureB());
     if (!ra || !rb || ra == rb || !(ra->multi || rb->multi)) return;

@@ -644,6 +644,20 @@ Collider2D* Physics2D::overlapCircle(glm::vec2 center, float radius, std::uint32
     return all.empty() ? nullptr : all.front();
 }
 
+void Physics2D::forEachColliderBounds(
+    const std::function<void(const Collider2D&, const Body2D*, glm::vec2, glm::vec2)>& visit)
+    const {
+    for (const auto& c : impl_->colliders) {
+        if (!c->active || c->fixtures.empty()) continue;
+        b2AABB box = c->fixtures.front()->GetAABB(0);
+        for (const b2Fixture* f : c->fixtures)
+            for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i)
+                box.Combine(f->GetAABB(i));
+        visit(*c->comp, c->owner ? c->owner->comp : nullptr, toGlm(box.lowerBound),
+              toGlm(box.upperBound));
+    }
+}
+
 Physics2DStats Physics2D::stats() const {
     Physics2DStats s;
     const b2World& w = impl_->world;
@@ -652,8 +666,7 @@ Physics2DStats Physics2D::stats() const {
         if (b->IsAwake() && b->GetType() != b2_staticBody) ++s.awakeBodyCount;
     s.colliderCount = static_cast<int>(impl_->colliders.size());
     s.contactCount = w.GetContactCount();
-    for (const b2Contact* c = w.GetContactList(); c; c = c->GetNext())
-        if (c->IsTouching()) ++s.touchingContactCount;
+    s.touchingContactCount = impl_->touching;
     const b2Profile& p = w.GetProfile();
     s.stepMs = p.step;
     s.collideMs = p.collide;

@@ -9,6 +9,7 @@
 // where "ignore" lists pairs of layer names that never collide.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <initializer_list>
 #include <memory>
@@ -103,6 +104,13 @@ class Physics2D : public Service {
     std::vector<Collider2D*> overlapCircleAll(glm::vec2 center, float radius,
                                               std::uint32_t layerMask = kAllLayers);
     Collider2D* overlapCircle(glm::vec2 center, float radius, std::uint32_t layerMask = kAllLayers);
+
+    /// Calls `visit` with every collider taking part in the world, its body (nullptr: static
+    /// level geometry) and its box in the world as the broadphase keeps it (a little larger than
+    /// the shape, more for a moving one), as of the last step.
+    void forEachColliderBounds(
+        const std::function<void(const Collider2D&, const Body2D*, glm::vec2 min, glm::vec2 max)>&
+            visit) const;
 
     /// Applies pending changes now (done by itself before every step and query).
     void sync();

@@ -113,6 +113,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     float syncMs = 0.0f, writeBackMs = 0.0f, deliverMs = 0.0f;
     int contactEvents = 0;
     int sweptBodies = 0;
+    int touching = 0;  // contacts touching now, kept by the listener instead of walking them all
 
     Impl(Physics2D& s, Engine& e);
     ~Impl() override;

@@ -331,6 +331,11 @@ TEST(Physics2D, FiveHundredCirclesSettleInAContainer) {
     EXPECT_EQ(s.colliderCount, 503);
     EXPECT_GT(s.touchingContactCount, 500);
     EXPECT_GE(s.stepMs, 0.0f);
+    // Touching contacts are counted as they begin and end: destroying bodies ends theirs.
+    for (Object* p : particles)
+        e.destroy(*p);
+    e.runFrame();
+    EXPECT_EQ(Physics2D::install(e).stats().touchingContactCount, 0);
 }
 
 TEST(Physics2D, SceneFieldsApply) {
