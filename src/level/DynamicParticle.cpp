@@ -1,12 +1,13 @@
 #include "level/DynamicParticle.h"
 
 #include "level/LiquidFlow.h"
-
+#include "level/LostDrops.h"
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/render/WorldVisuals.h"
 
 void DynamicParticle::onCreate() {
+    LostDrops::install(engine()).track(*this);
     sr = object().get<eng::SpriteView>();
     rigid = object().get<eng::Body2D>();
     collider = object().get<eng::Collider2D>();

@@ -9,6 +9,7 @@
 #include "LevelTestUtil.h"
 #include "level/GamePlayManager.h"
 #include "level/LineMaker.h"
+#include "level/LostDrops.h"
 #include "level/ParticleGenerator.h"
 #include "platform/automation/Script.h"
 #include "platform/physics2d/Physics2D.h"
@@ -48,7 +49,9 @@ TEST(LevelRoad, AScriptedStrokeUnderTheTapCatchesTheWater) {
             EXPECT_FALSE(tap.enabled());  // nothing pours before the release
             EXPECT_EQ(gm.clickCont, 0);
         }
-        const int now = l.countNamed("DynamicParticle");
+        // Poured so far: drops that fell off the road's ends are removed on the way down.
+        const auto* lost = l.e().findService<LostDrops>();
+        const int now = l.countNamed("DynamicParticle") + (lost ? lost->removed() : 0);
         if (now > particles) {
             ASSERT_EQ(now, particles + 1) << "frame " << frame;
             if (firstSpawnFrame < 0) firstSpawnFrame = frame;

@@ -4,6 +4,7 @@
 
 #include "LevelTestUtil.h"
 #include "level/DynamicParticle.h"
+#include "level/LostDrops.h"
 #include "level/ParticleGenerator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics2d/Physics2D.h"
@@ -14,8 +15,10 @@ namespace {
 using level_test::Level;
 using S = DynamicParticle::STATES;
 
+// Particles poured so far: those still there and those removed once they left the level.
 int liveParticles(Level& l) {
-    return l.countNamed("DynamicParticle");
+    const auto* lost = l.e().findService<LostDrops>();
+    return l.countNamed("DynamicParticle") + (lost ? lost->removed() : 0);
 }
 
 eng::Object& particleAt(Level& l, glm::vec2 p, S state = S::WATER) {
@@ -51,7 +54,7 @@ TEST(ParticleGenerator, EmitsOncePerFrameFromItsFirstFrameFor225Seconds) {
     EXPECT_EQ(liveParticles(l), counts.back());
     // Each copy sits under the given parent, near the tap, as water, with the lifetime handed on.
     eng::Object& pool = l.at("Pool");
-    ASSERT_EQ(pool.childCount(), counts.back());
+    ASSERT_EQ(pool.childCount() + l.e().findService<LostDrops>()->removed(), counts.back());
     eng::Object& first = pool.child(0);
     EXPECT_EQ(first.tag(), "DynamicParticle");
     EXPECT_EQ(first.get<DynamicParticle>()->currentState, S::WATER);
