@@ -7,6 +7,7 @@
 
 #include "game/GameTypes.h"
 #include "level/LiquidFlow.h"
+#include "level/LostDrops.h"
 #include "platform/audio/AudioService.h"
 #include "platform/automation/Script.h"
 #include "platform/automation/Snapshot.h"
@@ -194,7 +195,10 @@ int runApp(const AppOptions& o) {
             f["colliders"] = s.colliderCount;
             f["contacts"] = s.contactCount;
             f["touchingContacts"] = s.touchingContactCount;
-            f["particles"] = static_cast<double>(engine.findAllWithTag("DynamicParticle").size());
+            // Counted by the service that watches every drop: walking all objects for their
+            // tags was most of the report's own cost.
+            const auto* drops = engine.findService<LostDrops>();
+            f["particles"] = drops ? drops->count() : 0;
         });
     }
 

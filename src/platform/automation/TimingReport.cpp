@@ -22,13 +22,25 @@ TimingReport::TimingReport(Engine& engine)
         const auto begin = std::chrono::steady_clock::now();
         frames_.push_back(ft);
         presentMs_.push_back(0.0);
-        std::map<std::string, double> figures;
-        figures["objects"] = static_cast<double>(engine_.objectCount());
+        // One map for the whole run, and the series of each of its figures looked up only when
+        // a new figure appears: the report's cost stays far below the frame's.
+        for (auto& [k, v] : figures_)
+            v = 0.0;
+        figures_["objects"] = static_cast<double>(engine_.objectCount());
         for (auto& s : samplers_)
-            s(figures);
-        figures["timingMs"] = 0.0;
-        for (auto& [k, v] : figures)
-            series_[k].push_back(v);
+            s(figures_);
+        figures_["timingMs"] = 0.0;
+        if (seriesOf_.size() != figures_.size()) {
+            seriesOf_.clear();
+            for (auto& [k, v] : figures_) {
+                std::vector<double>& series = series_[k];
+                series.resize(frames_.size() - 1, 0.0);  // a figure that appears late
+                seriesOf_.push_back(&series);
+            }
+        }
+        std::size_t i = 0;
+        for (auto& [k, v] : figures_)
+            seriesOf_[i++]->push_back(v);
         // The report's own cost, so that a run shows what measuring it took.
         series_["timingMs"].back() =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)

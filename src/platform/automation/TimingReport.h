@@ -38,6 +38,8 @@ class TimingReport {
     std::vector<double> presentMs_;  // one a frame: the present that followed it (0 headless)
     std::string renderer_, device_;
     std::map<std::string, std::vector<double>> series_;
+    std::map<std::string, double> figures_;       // this frame's, by name
+    std::vector<std::vector<double>*> seriesOf_;  // the series of each figure, in map order
     std::vector<std::function<void(std::map<std::string, double>&)>> samplers_;
     std::chrono::steady_clock::time_point start_;
     double startGameTime_ = 0.0;
