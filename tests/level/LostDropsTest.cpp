@@ -16,6 +16,10 @@ struct RuleCase {
     bool gone;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LostDropsRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(LostDropsRule, GoneOnlyBeyondTheMarginMovingAndPulledAway) {
