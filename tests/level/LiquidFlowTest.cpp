@@ -11,6 +11,7 @@
 #include "level/DynamicParticle.h"
 #include "level/FlowPass.h"
 #include "level/LiquidFlow.h"
+#include "level/LostDrops.h"
 
 namespace {
 
@@ -157,7 +158,9 @@ TEST(LiquidFlowScene, WaterPouredBesideAWallBuildsNoColumnAgainstIt) {
     Level l("flow_wall.json");
     l.frame(5 * 60);  // the tap's 135 drops, and time to settle
     const std::vector<glm::vec2> drops = dropCentres(l);
-    ASSERT_GE(drops.size(), 130u);
+    // Poured: those still there and those removed after running off the ground's far end.
+    const auto* lost = l.e().findService<LostDrops>();
+    ASSERT_GE(drops.size() + static_cast<std::size_t>(lost ? lost->removed() : 0), 130u);
     const float wallFace = -1.05f;
     const float column = topIn(drops, wallFace, wallFace + kDiameter);
     const float beside = topIn(drops, wallFace + kDiameter, wallFace + 3 * kDiameter);
