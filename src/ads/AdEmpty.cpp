@@ -10,8 +10,8 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
 
-eng::Ref<AdEmpty> AdEmpty::Instance;
-AdEmpty::platformName AdEmpty::platform = AdEmpty::platformName::VIVO;
+thread_local eng::Ref<AdEmpty> AdEmpty::Instance;
+thread_local AdEmpty::platformName AdEmpty::platform = AdEmpty::platformName::VIVO;
 
 namespace {
 constexpr const char* kRewardDialogPath = "CustomCanvas/Panel/RewardDialog";

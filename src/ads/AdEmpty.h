@@ -26,9 +26,10 @@ class AdEmpty : public eng::Component {
 
     // Settings and state, in the order the scene and snapshots list them.
     bool AdTag = false;
-    static eng::Ref<AdEmpty> Instance;
+    // Per thread: engines on other threads (parallel level plays) have singletons of their own.
+    static thread_local eng::Ref<AdEmpty> Instance;
     bool deletePrefs = false;
-    static platformName platform;
+    static thread_local platformName platform;
     eng::Ref<eng::Object> loopDialog;
     eng::Ref<eng::Object> rewardDialog;
     std::function<void()> onReward;

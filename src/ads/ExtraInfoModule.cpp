@@ -11,7 +11,7 @@
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
 
-eng::Ref<ExtraInfoModule> ExtraInfoModule::instance;
+thread_local eng::Ref<ExtraInfoModule> ExtraInfoModule::instance;
 
 namespace {
 

@@ -18,7 +18,8 @@ class UiScrollbar;
 
 class ExtraInfoModule : public eng::Component {
   public:
-    static eng::Ref<ExtraInfoModule> instance;
+    // Per thread: engines on other threads (parallel level plays) have singletons of their own.
+    static thread_local eng::Ref<ExtraInfoModule> instance;
     /// The registered module, or nullptr; never creates one.
     static ExtraInfoModule* Instance() { return instance.get(); }
 

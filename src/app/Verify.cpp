@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,7 @@ bool isNumber(const std::string& s) {
 
 // A fresh preferences folder per level, so no level starts with another's progress or hints.
 fs::path freshDataDir() {
-    static int runs = 0;
+    static std::atomic<int> runs = 0;  // plays may run on several threads
     fs::path d = fs::temp_directory_path() /
                  ("brimful-verify-" + std::to_string(::getpid()) + "-" + std::to_string(runs++));
     std::error_code ec;
@@ -72,6 +73,20 @@ float angleBetween(float a, float b) {
     return d > 180.0f ? 360.0f - d : d;
 }
 
+// The particles the taps emitted in the frame just run, the glass's count and the ink.
+void countFrame(GamePlayManager& gm, const GlassFill& fill, std::vector<float>& lastSpawn,
+                LevelVerdict& v) {
+    for (std::size_t i = 0; i < gm.waterTap.size(); ++i) {
+        eng::Object* tap = gm.waterTap[i].get();
+        auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
+        if (!gen || gen->lastSpawnTime == lastSpawn[i]) continue;
+        lastSpawn[i] = gen->lastSpawnTime;
+        ++v.emitted;
+    }
+    v.inGlass = fill.trigCont;
+    v.inkLeft = gm.inkLevel();
+}
+
 // Removes the level's preferences folder however the run ends.
 struct DataDirGuard {
     fs::path dir;
@@ -83,7 +98,7 @@ struct DataDirGuard {
 
 }  // namespace
 
-LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
+LevelVerdict playLevel(const AppOptions& base, const std::string& level, const LevelPlay& play) {
     LevelVerdict v;
     v.level = level;
     AppOptions o = base;
@@ -133,7 +148,8 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
             }
             v.started = true;
             eng::Script script = eng::Script::parse(
-                hintScript(*gm, engine.time().runFrame() + 2, v.strokes), level + " hint");
+                play.script ? play.script(*gm, engine.time().runFrame() + 2, v.strokes) : "",
+                level + " strokes");
             script.worldToScreen = [&engine](glm::vec2 w) {
                 eng::Camera* cam = eng::Camera::main(engine);
                 return cam ? cam->worldToScreen(glm::vec3(w, 0.0f)) : w;
@@ -147,37 +163,47 @@ LevelVerdict verifyLevel(const AppOptions& base, const std::string& level) {
             eng::Ref<eng::Object> glass = gm->Glass;
             const glm::vec2 glassAt = glass ? glm::vec2(glass->position()) : glm::vec2(0.0f);
             const float glassAngle = glass ? glass->eulerAngles().z : 0.0f;
-            for (; v.frames < kVerifyFrames && !v.won; ++v.frames) {
+            long long endFrame = play.frameLimit;
+            for (; v.frames < endFrame; ++v.frames) {
                 script.feed(engine);
                 engine.runFrame(dt);
                 if (!gm || !fill) break;  // the level left its scene
-                if (glass) {
+                if (glass && !v.won) {
                     v.glassMoved =
                         std::max(v.glassMoved, glm::length(glm::vec2(glass->position()) - glassAt));
                     v.glassTurned =
                         std::max(v.glassTurned, angleBetween(glass->eulerAngles().z, glassAngle));
                 }
-                for (std::size_t i = 0; i < gm->waterTap.size(); ++i) {
-                    eng::Object* tap = gm->waterTap[i].get();
-                    auto* gen = tap ? tap->get<ParticleGenerator>() : nullptr;
-                    if (!gen || gen->lastSpawnTime == lastSpawn[i]) continue;
-                    lastSpawn[i] = gen->lastSpawnTime;
-                    ++v.emitted;
-                }
-                v.inGlass = fill->trigCont;
-                v.inkLeft = gm->inkLevel();
-                if (fill->trigCont >= GlassFill::kWinCount) {
+                if (!v.won) countFrame(*gm, *fill, lastSpawn, v);  // read at the win
+                if (!v.won && fill->trigCont >= GlassFill::kWinCount) {
                     v.won = true;
                     v.winFrame = v.frames;
                     v.stars = fill->Star;
+                    endFrame = std::min(play.frameLimit, v.frames + 1 + play.framesAfterWin);
+                }
+                if (play.watch && !play.watch(engine, v)) {
+                    ++v.frames;
+                    break;
                 }
             }
+            if (!play.screenshot.empty() && render && !render->saveScreenshot(play.screenshot))
+                std::fprintf(stderr, "brimful: cannot write the screenshot %s\n",
+                             play.screenshot.c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "brimful: %s: %s\n", level.c_str(), e.what());
             v.won = false;
         }
     }
     return v;
+}
+
+LevelVerdict verifyLevel(const AppOptions& options, const std::string& level) {
+    LevelPlay play;
+    play.script = [](const GamePlayManager& gm, long long firstFrame, int& strokes) {
+        return hintScript(gm, firstFrame, strokes);
+    };
+    play.frameLimit = kVerifyFrames;
+    return playLevel(options, level, play);
 }
 
 std::string verdictLine(const LevelVerdict& v) {
@@ -202,21 +228,25 @@ std::string verdictLine(const LevelVerdict& v) {
     return line;
 }
 
+int numberedLevels(const AppOptions& options, std::vector<std::string>& levels) {
+    eng::EngineConfig cfg;
+    if (int code = engineConfigFor(options, cfg)) return code;
+    cfg.echoLog = false;
+    eng::Engine engine(cfg);
+    engine.scenes().loadBuildList();
+    for (const std::string& name : engine.scenes().buildList())
+        if (isNumber(name)) levels.push_back(name);
+    if (levels.empty()) {
+        std::fprintf(stderr, "brimful: the build list names no level\n");
+        return 2;
+    }
+    return 0;
+}
+
 int runVerify(const AppOptions& options, const std::vector<std::string>& requested) {
     std::vector<std::string> levels = requested;
-    if (levels.empty()) {
-        eng::EngineConfig cfg;
-        if (int code = engineConfigFor(options, cfg)) return code;
-        cfg.echoLog = false;
-        eng::Engine engine(cfg);
-        engine.scenes().loadBuildList();
-        for (const std::string& name : engine.scenes().buildList())
-            if (isNumber(name)) levels.push_back(name);
-        if (levels.empty()) {
-            std::fprintf(stderr, "brimful: the build list names no level\n");
-            return 2;
-        }
-    }
+    if (levels.empty())
+        if (int code = numberedLevels(options, levels)) return code;
     int passed = 0, failed = 0;
     for (const std::string& level : levels) {
         LevelVerdict v = verifyLevel(options, level);

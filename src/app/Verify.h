@@ -1,10 +1,16 @@
 #pragma once
 // `brimful verify`: plays levels headless the way a player following the hint would, and reports
 // for each whether the hint wins it.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+
+namespace eng {
+class Engine;
+}
+class GamePlayManager;
 
 /// What one level did when its hint was drawn.
 struct LevelVerdict {
@@ -29,10 +35,32 @@ constexpr long long kVerifyFrames = 20 * 60;
 /// Finger speed of the hint strokes, world units per second.
 constexpr float kVerifyFingerSpeed = 8.0f;
 
-/// Plays one level (a build-list name or index, or a scene file) on a fresh preferences store.
+/// How a level is played by `playLevel`: the strokes, how long, and what to watch.
+struct LevelPlay {
+    /// The input script (JSON lines) to play, made once the level has started; `firstFrame` is
+    /// the first run frame a line may use. Sets `strokes` to the strokes it draws.
+    std::function<std::string(const GamePlayManager& gm, long long firstFrame, int& strokes)>
+        script;
+    long long frameLimit = 20 * 60;
+    /// Called after every level frame with the verdict so far; false ends the play.
+    std::function<bool(eng::Engine& engine, const LevelVerdict& sofar)> watch;
+    /// Frames still run after the win (for a picture of the full glass).
+    long long framesAfterWin = 0;
+    /// Saved as PNG when the play ends (empty: none).
+    std::string screenshot;
+};
+
+/// Plays one level (a build-list name or index, or a scene file) on a fresh preferences store
+/// through the boot scene, feeding the script as a player's input would be; the play ends at
+/// the 71st particle (plus `framesAfterWin`), at the frame limit or when `watch` says so.
+/// Safe to call from several threads at once: each call has an engine of its own.
+LevelVerdict playLevel(const AppOptions& options, const std::string& level, const LevelPlay& play);
+/// Plays one level with its hint drawn (see `playLevel`).
 LevelVerdict verifyLevel(const AppOptions& options, const std::string& level);
 /// The report line of a verdict (no newline).
 std::string verdictLine(const LevelVerdict& verdict);
+/// Appends the build list's numbered levels, in order; 0, or the exit code after saying why.
+int numberedLevels(const AppOptions& options, std::vector<std::string>& levels);
 /// Verifies the levels (none: every build-list scene whose name is a number), prints a line per
 /// level and a closing "N passed, M failed"; returns 0 when every level was won, else 1.
 int runVerify(const AppOptions& options, const std::vector<std::string>& levels);

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/Verify.h"
+#include "solve/SolveCommand.h"
 
 int main(int argc, char** argv) {
     CLI::App cli{"Brimful: draw lines, pour the water into the glass."};
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
         "within 20 s (no LEVEL: every numbered level of the build list)");
     verify->add_option("LEVEL", levels, "a level name or build index, or a level scene file");
     verify->fallthrough();
+    SolveCommand solve;
+    CLI::App* solveCommand = addSolveCommand(cli, solve);
     CLI11_PARSE(cli, argc, argv);
     if (*verify) return runVerify(o, levels);
+    if (*solveCommand) return runSolve(o, solve);
     return runApp(o);
 }

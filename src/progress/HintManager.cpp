@@ -7,7 +7,7 @@
 #include "platform/ui/UiLabel.h"
 #include "progress/PrefManager.h"
 
-eng::Ref<HintManager> HintManager::instance;
+thread_local eng::Ref<HintManager> HintManager::instance;
 
 void HintManager::onCreate() {
     instance = this;

@@ -18,7 +18,8 @@ class HintManager : public eng::Component {
     /// Seconds of game time between the boot scene's start and the first menu.
     static constexpr float kBootDelay = 2.0f;
 
-    static eng::Ref<HintManager> instance;
+    // Per thread: engines on other threads (parallel level plays) have singletons of their own.
+    static thread_local eng::Ref<HintManager> instance;
     /// The counter label and icon of the current scene (bound by GetReference).
     eng::Ref<eng::UiLabel> HintText;
     eng::Ref<eng::UiImage> hintIcon;

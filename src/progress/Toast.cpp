@@ -5,7 +5,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 
-eng::Ref<Toast> Toast::instance;
+thread_local eng::Ref<Toast> Toast::instance;
 
 namespace {
 constexpr float kBlankSeconds = 0.01f;

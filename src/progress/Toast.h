@@ -16,7 +16,8 @@ class UiLabel;
 class Toast : public eng::Component {
   public:
     /// The most recently started toast.
-    static eng::Ref<Toast> instance;
+    // Per thread: engines on other threads (parallel level plays) have singletons of their own.
+    static thread_local eng::Ref<Toast> instance;
 
     bool Toasting = false;
     eng::Ref<eng::UiImage> ToastImage;

@@ -27,7 +27,7 @@ struct eng::EnumNames<eng::Orientation> {
 
 namespace Vospar::AdModule {
 
-eng::Ref<AdModuleManager> AdModuleManager::instance;
+thread_local eng::Ref<AdModuleManager> AdModuleManager::instance;
 
 namespace {
 

@@ -26,7 +26,8 @@ class AdModuleManager : public eng::Component {
     /// Game seconds between the manager's start and the show that showChestOnGameStart asks for.
     static constexpr float kGameStartDelay = 3.0f;
 
-    static eng::Ref<AdModuleManager> instance;
+    // Per thread: engines on other threads (parallel level plays) have singletons of their own.
+    static thread_local eng::Ref<AdModuleManager> instance;
     bool showChestOnGameStart = false;
     bool showChestOnlyOnce = false;
     bool showChestHaveCD = false;

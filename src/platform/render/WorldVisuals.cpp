@@ -25,15 +25,15 @@ Color mul(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Room for one visual's screen points and discs, shared by all (drawing is single-threaded),
+// Room for one visual's screen points and discs, shared by the engines of a thread,
 // so that drawing allocates nothing once warm.
 std::vector<glm::vec2>& screenScratch() {
-    static std::vector<glm::vec2> points;
+    thread_local std::vector<glm::vec2> points;
     return points;
 }
 
 std::vector<Disc>& discScratch() {
-    static std::vector<Disc> discs;
+    thread_local std::vector<Disc> discs;
     return discs;
 }
 
