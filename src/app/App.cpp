@@ -9,6 +9,7 @@
 #include "level/LiquidFlow.h"
 #include "level/LostDrops.h"
 #include "platform/audio/AudioService.h"
+#include "platform/automation/InputRecorder.h"
 #include "platform/automation/Script.h"
 #include "platform/automation/Snapshot.h"
 #include "platform/automation/TimingReport.h"
@@ -170,6 +171,15 @@ int runApp(const AppOptions& o) {
         };
     }
 
+    std::unique_ptr<eng::InputRecorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<eng::InputRecorder>();
+        if (!recorder->open(o.record)) {
+            std::fprintf(stderr, "brimful: cannot write the recording %s\n", o.record.c_str());
+            return 2;
+        }
+    }
+
     std::unique_ptr<eng::TimingReport> timing;
     if (!o.timing.empty()) {
         timing = std::make_unique<eng::TimingReport>(engine);
@@ -228,12 +238,19 @@ int runApp(const AppOptions& o) {
         if (bounded && !pending && scriptDone && done >= frames) break;
         if (!render->pumpEvents()) break;
         if (script) script->feed(engine);
-        engine.runFrame(o.headless ? engine.time().fixedDeltaTime() : render->frameSeconds());
+        // A recording replays frame for frame only when each frame is one physics step.
+        const bool fixed = o.headless || o.fixedStep || recorder;
+        engine.runFrame(fixed ? engine.time().fixedDeltaTime() : render->frameSeconds());
+        if (recorder) recorder->capture(engine);
         render->present();
     }
 
     if (!o.screenshot.empty() && !render->saveScreenshot(o.screenshot)) return 2;
     if (auto* prefs = engine.findService<eng::Preferences>()) prefs->flush();
+    if (recorder && !recorder->close()) {
+        std::fprintf(stderr, "brimful: cannot write the recording %s\n", o.record.c_str());
+        return 2;
+    }
     if (timing && !timing->write(o.timing)) {
         std::fprintf(stderr, "brimful: cannot write the timing report %s\n", o.timing.c_str());
         return 2;

@@ -30,6 +30,8 @@ struct AppOptions {
     std::string screenshot;
     std::string timing;
     bool logAll = false;
+    std::string record;      // write the pointer input as an input script
+    bool fixedStep = false;  // window frames of exactly one physics step (a recording's frames)
 };
 
 /// Runs the game with these options; returns the process exit code.

@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
     cli.add_option("--snapshot", o.snapshot, "write the final state (JSON) at exit");
     cli.add_option("--screenshot", o.screenshot, "save the last frame as PNG at exit");
     cli.add_option("--timing", o.timing, "write frame-time figures (JSON) at exit");
+    cli.add_option("--record", o.record,
+                   "write the pointer input (presses, paths, releases) as an input script; "
+                   "frames are fixed steps, so --script replays it headless");
+    cli.add_flag("--fixed-step", o.fixedStep,
+                 "window frames of exactly one 1/60 s physics step, as headless frames are");
     cli.add_flag("--log-all", o.logAll, "keep the log on even after the game switches it off");
     std::vector<std::string> levels;
     CLI::App* verify = cli.add_subcommand(

@@ -75,6 +75,13 @@ struct Search {
 
 void runThreads(Search& search, const std::string& level, const LevelShape& shape, int jobs,
                 const ProgressFn& progress, const std::atomic<bool>* cancel) {
+    // The first play runs here, before any worker: Box2D fills its table of contact makers at
+    // its first contact, unguarded, and two threads must not do that at once.
+    {
+        Sampler::Ticket t = search.sampler.propose();
+        std::vector<Stroke> strokes = search.sampler.strokesOf(t);
+        search.record(t, strokes, playCandidate(search.options.app, level, shape, strokes));
+    }
     std::mutex m;
     std::condition_variable idle;
     int running = jobs;

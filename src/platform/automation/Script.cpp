@@ -93,6 +93,7 @@ Script Script::parse(const std::string& text, const std::string& name) {
             if (l.kind != ScriptLine::Kind::PointerUp && !hasWorld && !hasScreen)
                 fail("pointer down and move need a world or screen position");
             if (hasWorld || hasScreen) {
+                l.positioned = true;
                 l.world = hasWorld;
                 l.position = readPoint(hasWorld ? j["world"] : j["screen"], fail);
             }
@@ -184,7 +185,7 @@ void Script::feed(Engine& engine) {
                 in.feedPointerMove(toScreen(l.position, l.world));
                 break;
             case ScriptLine::Kind::PointerUp:
-                if (l.world) in.feedPointerMove(toScreen(l.position, true));
+                if (l.positioned) in.feedPointerMove(toScreen(l.position, l.world));
                 in.feedPointerUp();
                 break;
             case ScriptLine::Kind::Click:

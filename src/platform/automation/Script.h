@@ -20,9 +20,10 @@ struct ScriptLine {
     std::int64_t frame = 0;
     int lineNumber = 0;
     Kind kind = Kind::PointerMove;
-    bool world = false;     // position in world units (else screen pixels)
-    glm::vec2 position{0};  // pointer lines
-    std::string target;     // click: UI object path
+    bool world = false;       // position in world units (else screen pixels)
+    bool positioned = false;  // pointer up: a position was given (moves there first)
+    glm::vec2 position{0};    // pointer lines
+    std::string target;       // click: UI object path
     Key key = Key::Delete;
     std::string object, method, arg;  // message
     std::vector<glm::vec2> points;    // draw: world polyline
