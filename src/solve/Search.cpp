@@ -139,7 +139,7 @@ double Outcome::score() const {
 }
 
 Outcome playCandidate(const AppOptions& options, const std::string& level, const LevelShape& shape,
-                      const std::vector<Stroke>& strokes) {
+                      const std::vector<Stroke>& strokes, const std::function<bool()>& abandon) {
     Outcome out;
     long long drawnBy = 2;  // the level frame the last finger is lifted
     for (const Stroke& s : strokes)
@@ -157,6 +157,10 @@ Outcome playCandidate(const AppOptions& options, const std::string& level, const
     };
     play.watch = [&](eng::Engine& engine, const LevelVerdict& v) {
         if (v.won) return false;
+        if (v.frames % 8 == 0 && abandon && abandon()) {
+            out.abandoned = true;
+            return false;
+        }
         if (v.frames % 4 == 0)
             for (eng::Object* p : engine.findAllWithTag("DynamicParticle")) {
                 const float d = shape.distanceToGlass(glm::vec2(p->position()));
@@ -242,7 +246,7 @@ std::string encodeOutcome(const Outcome& o) {
 Outcome decodeOutcome(const std::string& line) {
     std::istringstream s(line);
     Outcome o;
-    s >> o.won >> o.inGlass >> o.stars >> o.inkLeft >> o.nearness >> o.winFrame;
+    s >> o.won >> o.inGlass >> o.stars >> o.inkLeft >> o.nearness >> o.winFrame >> o.abandoned;
     return o;
 }
 

@@ -2,6 +2,7 @@
 // The pieces of the search: what a level looks like to it, candidates, one play of a candidate
 // with its score, and the cross-entropy sampler that proposes the next candidates.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <optional>
 #include <random>
@@ -53,13 +54,16 @@ struct Outcome {
     float inkLeft = 0.0f;
     float nearness = 0.0f;  // 0 to 71: how near the particles that missed came to the glass
     long long winFrame = -1;
+    bool abandoned = false;  // cut short: says nothing of the candidate
     double score() const;
 };
 
 /// Plays one candidate from a fresh store and scores it; stops early once the water has settled
-/// without a win.
+/// without a win. `abandon` (checked every few frames) ends a play whose outcome is no longer
+/// wanted: the result is then marked `abandoned`.
 Outcome playCandidate(const AppOptions& options, const std::string& level, const LevelShape& shape,
-                      const std::vector<Stroke>& strokes);
+                      const std::vector<Stroke>& strokes,
+                      const std::function<bool()>& abandon = {});
 
 /// Strokes as one text line and back (how candidates travel to worker processes).
 std::string encodeStrokes(const std::vector<Stroke>& strokes);

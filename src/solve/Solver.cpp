@@ -45,6 +45,10 @@ struct Search {
     std::vector<Stroke> best;
     Outcome bestOutcome;
 
+    // Out of time or cancelled: plays under way are cut short (a three-star win lets them end).
+    bool overBudget(const std::atomic<bool>* cancel) const {
+        return (cancel && cancel->load()) || elapsed() >= options.seconds;
+    }
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
     bool enough(const std::atomic<bool>* cancel) const {
         if (cancel && cancel->load()) return true;
@@ -53,6 +57,7 @@ struct Search {
         return !options.untilBudget && bestStars == 3 && plays >= options.minPlays;
     }
     void record(const Sampler::Ticket& t, const std::vector<Stroke>& strokes, const Outcome& o) {
+        if (o.abandoned) return;
         ++plays;
         const double score = o.score();
         sampler.report(t, score);
@@ -97,7 +102,8 @@ void runThreads(Search& search, const std::string& level, const LevelShape& shap
                     t = search.sampler.propose();
                     strokes = search.sampler.strokesOf(t);
                 }
-                Outcome o = playCandidate(search.options.app, level, shape, strokes);
+                Outcome o = playCandidate(search.options.app, level, shape, strokes,
+                                          [&] { return search.overBudget(cancel); });
                 std::lock_guard lock(m);
                 search.record(t, strokes, o);
             }
@@ -117,7 +123,7 @@ void runThreads(Search& search, const std::string& level, const LevelShape& shap
 }
 
 // One forked worker: reads candidates a line at a time, answers with their outcomes.
-[[noreturn]] void workerProcess(int in, int out, const AppOptions& app, const std::string& level,
+[[noreturn]] void workerProcess(int in, int out, const Search& search, const std::string& level,
                                 const LevelShape& shape) {
     std::string buffer;
     char chunk[4096];
@@ -131,7 +137,9 @@ void runThreads(Search& search, const std::string& level, const LevelShape& shap
         std::string line = buffer.substr(0, nl);
         buffer.erase(0, nl + 1);
         std::string answer =
-            encodeOutcome(playCandidate(app, level, shape, decodeStrokes(line))) + "\n";
+            encodeOutcome(playCandidate(search.options.app, level, shape, decodeStrokes(line),
+                                        [&] { return search.overBudget(nullptr); })) +
+            "\n";
         for (std::size_t done = 0; done < answer.size();) {
             ssize_t n = ::write(out, answer.data() + done, answer.size() - done);
             if (n <= 0) ::_exit(1);
@@ -179,7 +187,7 @@ bool runProcesses(Search& search, const std::string& level, const LevelShape& sh
             }
             ::close(down[1]);
             ::close(up[0]);
-            workerProcess(down[0], up[1], search.options.app, level, shape);
+            workerProcess(down[0], up[1], search, level, shape);
         }
         ::close(down[0]);
         ::close(up[1]);
@@ -196,6 +204,12 @@ bool runProcesses(Search& search, const std::string& level, const LevelShape& sh
     const bool any = !workers.empty();
     auto lastProgress = Clock::now();
     for (;;) {
+        if (cancel && cancel->load()) {
+            // Workers cannot see the flag: their plays are ended with them.
+            for (auto& w : workers)
+                if (w.busy) ::kill(w.pid, SIGKILL);
+            break;
+        }
         const bool stop = search.enough(cancel);
         for (auto& w : workers)
             if (!w.busy && !stop && w.to >= 0) {
