@@ -127,11 +127,11 @@ void LineMaker::addSegment(glm::vec2 a, glm::vec2 b) {
 
 void LineMaker::completeLine() {
     eng::Object& line = *currentLine;
-    auto& body = line.add<eng::Body2D>();
-    body.setBodyType(eng::BodyType2D::Dynamic);
-    body.setAutoMass(false);
-    body.setMass(kLineMass);
-    body.setContinuous(true);
+    eng::Body2DDef def;
+    def.type = eng::BodyType2D::Dynamic;
+    def.mass = kLineMass;
+    def.continuous = true;
+    auto& body = line.add<eng::Body2D>(def);
     currentBody = &body;
     thisLinePoints.clear();
     std::vector<eng::BoxShape2D*> boxes;

@@ -112,8 +112,9 @@ void registerLevelCounter(eng::Registry& registry) {
         .method("UnlockLevelRewardVideo", &LevelCounter::UnlockLevelRewardVideo);
     registry.add<LevelGrid>("LevelGrid")
         .field("buttonTemplate", &LevelGrid::buttonTemplate)
-        .field("columns", &LevelGrid::columns)
-        .field("maxLevels", &LevelGrid::maxLevels)
+        // Counted with sums of the two: far below the int range.
+        .field("columns", &LevelGrid::columns, eng::checks::wholeBetween(0, 1000))
+        .field("maxLevels", &LevelGrid::maxLevels, eng::checks::wholeBetween(0, 100000))
         .field("buttonSize", &LevelGrid::buttonSize)
         .field("gap", &LevelGrid::gap);
 }

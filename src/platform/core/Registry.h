@@ -12,6 +12,7 @@
 #include "platform/core/Assert.h"
 #include "platform/core/Codec.h"
 #include "platform/core/Component.h"
+#include "platform/core/ValueChecks.h"
 
 namespace eng {
 
@@ -91,14 +92,27 @@ class TypeBuilder {
 
     template <class M>
     TypeBuilder& field(const char* name, M T::*member, bool isPublic = true) {
+        return field(name, member, ValueCheck<M>{}, isPublic);
+    }
+    /// A field whose loaded value must pass `check` (see ValueChecks.h): the loader refuses
+    /// anything else with the file and place, and leaves the component as it was.
+    template <class M>
+    TypeBuilder& field(const char* name, M T::*member, ValueCheck<M> check, bool isPublic = true) {
         FieldInfo f;
         f.name = name;
         f.isPublic = isPublic;
         f.save = [member](const Component& c) {
             return Codec<M>::save(static_cast<const T&>(c).*member);
         };
-        f.load = [member](Component& c, const Json& j, LoadContext& ctx) {
-            Codec<M>::load(static_cast<T&>(c).*member, j, ctx);
+        f.load = [member, check](Component& c, const Json& j, LoadContext& ctx) {
+            if (!check) {
+                Codec<M>::load(static_cast<T&>(c).*member, j, ctx);
+                return;
+            }
+            M v = static_cast<const T&>(c).*member;
+            Codec<M>::load(v, j, ctx);
+            refuseUnless(check, v, j, ctx);
+            static_cast<T&>(c).*member = std::move(v);
         };
         f.copy = [member](const Component& from, Component& to) {
             static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
@@ -109,6 +123,12 @@ class TypeBuilder {
     /// A field reached through accessors (for state kept behind setters).
     template <class V>
     TypeBuilder& property(const char* name, V (T::*getter)() const, void (T::*setter)(V)) {
+        return property(name, getter, setter, ValueCheck<std::decay_t<V>>{});
+    }
+    /// A property whose loaded value must pass `check` before it reaches the setter.
+    template <class V>
+    TypeBuilder& property(const char* name, V (T::*getter)() const, void (T::*setter)(V),
+                          ValueCheck<std::decay_t<V>> check) {
         using D = std::decay_t<V>;
         // References resolve after loading, into the value they were loaded into: a property's
         // temporary would be gone by then, so reference fields must be plain fields.
@@ -119,9 +139,10 @@ class TypeBuilder {
         f.save = [getter](const Component& c) {
             return Codec<D>::save((static_cast<const T&>(c).*getter)());
         };
-        f.load = [setter](Component& c, const Json& j, LoadContext& ctx) {
+        f.load = [setter, check](Component& c, const Json& j, LoadContext& ctx) {
             D v{};
             Codec<D>::load(v, j, ctx);
+            if (check) refuseUnless(check, v, j, ctx);
             (static_cast<T&>(c).*setter)(v);
         };
         f.copy = [getter, setter](const Component& from, Component& to) {

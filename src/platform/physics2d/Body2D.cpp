@@ -1,6 +1,12 @@
 #include "platform/physics2d/Body2D.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+
+#include "platform/core/Assert.h"
+#include "platform/core/ValueChecks.h"
+#include "platform/physics2d/Physics2DLimits.h"
 
 #include "platform/physics2d/Physics2DImpl.h"
 
@@ -14,6 +20,14 @@ b2Body* liveBody(detail::BodyRec* r) {
     return r && r->body && r->body->IsEnabled() ? r->body : nullptr;
 }
 }  // namespace
+
+Body2D::Body2D(const Body2DDef& def)
+    : type_(def.type),
+      autoMass_(!def.mass),
+      continuous_(def.continuous),
+      freezeRotation_(def.freezeRotation) {
+    if (def.mass) setMass(*def.mass);
+}
 
 Body2D::~Body2D() = default;
 
@@ -69,7 +83,9 @@ float Body2D::mass() const {
 }
 
 void Body2D::setMass(float m) {
-    if (!std::isfinite(m) || m <= 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::aboveUpTo(m, 0.0f, kMaxMass),
+        fmt::format("Body2D mass {} is not above 0 and at most {:g}", m, kMaxMass));
     mass_ = m;
     if (rec_ && !autoMass_) Physics2D::install(engine()).impl_->applyMass(*rec_);
 }
@@ -80,7 +96,8 @@ void Body2D::setAutoMass(bool a) {
 }
 
 void Body2D::setGravityScale(float g) {
-    if (!std::isfinite(g)) return;
+    ENG_ASSERT_OR_RETURN(checks::inRange(g, -kMaxGravityScale, kMaxGravityScale),
+                         fmt::format("Body2D gravity scale {} is out of range", g));
     gravityScale_ = g;
     if (rec_ && rec_->body) {
         rec_->body->SetGravityScale(g);
@@ -96,19 +113,23 @@ void Body2D::setContinuous(bool c) {
 void Body2D::setFreezeRotation(bool f) {
     freezeRotation_ = f;
     if (rec_ && rec_->body) {
-        rec_->body->SetFixedRotation(f);
-        if (!autoMass_) Physics2D::install(engine()).impl_->applyMass(*rec_);
+        rec_->body->SetFixedRotation(f);  // Box2D resets the mass it does not know
+        Physics2D::install(engine()).impl_->applyMass(*rec_);
     }
 }
 
 void Body2D::setLinearDamping(float d) {
-    if (!std::isfinite(d) || d < 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::inRange(d, 0.0f, kMaxDamping),
+        fmt::format("Body2D linear damping {} is not from 0 to {:g}", d, kMaxDamping));
     linearDamping_ = d;
     if (rec_ && rec_->body) rec_->body->SetLinearDamping(d);
 }
 
 void Body2D::setAngularDamping(float d) {
-    if (!std::isfinite(d) || d < 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::inRange(d, 0.0f, kMaxDamping),
+        fmt::format("Body2D angular damping {} is not from 0 to {:g}", d, kMaxDamping));
     angularDamping_ = d;
     if (rec_ && rec_->body) rec_->body->SetAngularDamping(d);
 }
@@ -119,7 +140,8 @@ glm::vec2 Body2D::velocity() const {
 }
 
 void Body2D::setVelocity(glm::vec2 v) {
-    if (!finite(v)) return;
+    ENG_ASSERT_OR_RETURN(checks::coordinatesWithin(v, kMaxSpeed),
+                         fmt::format("Body2D velocity ({}, {}) is out of range", v.x, v.y));
     velocity_ = v;
     if (rec_ && rec_->body) {
         rec_->body->SetLinearVelocity(toB2(v));
@@ -133,13 +155,14 @@ float Body2D::angularVelocity() const {
 }
 
 void Body2D::setAngularVelocity(float d) {
-    if (!std::isfinite(d)) return;
+    ENG_ASSERT_OR_RETURN(checks::inRange(d, -kMaxAngularSpeed, kMaxAngularSpeed),
+                         fmt::format("Body2D angular velocity {} is out of range", d));
     angularVelocity_ = d;
     if (rec_ && rec_->body) rec_->body->SetAngularVelocity(glm::radians(d));
 }
 
 void Body2D::addForce(glm::vec2 f) {
-    if (!finite(f)) return;
+    ENG_ASSERT_OR_RETURN(finite(f), "Body2D force is not a finite number");
     if (b2Body* b = liveBody(rec_))
         b->ApplyForceToCenter(toB2(f), true);
     else
@@ -147,15 +170,16 @@ void Body2D::addForce(glm::vec2 f) {
 }
 
 void Body2D::addImpulse(glm::vec2 i) {
-    if (!finite(i)) return;
-    if (b2Body* b = liveBody(rec_))
+    ENG_ASSERT_OR_RETURN(finite(i), "Body2D impulse is not a finite number");
+    if (b2Body* b = liveBody(rec_)) {
+        if (rec_->massDirty) Physics2D::install(engine()).impl_->applyMass(*rec_);
         b->ApplyLinearImpulseToCenter(toB2(i), true);
-    else if (type_ == BodyType2D::Dynamic)
+    } else if (type_ == BodyType2D::Dynamic)
         velocity_ += i / mass_;
 }
 
 void Body2D::addTorque(float t) {
-    if (!std::isfinite(t)) return;
+    ENG_ASSERT_OR_RETURN(std::isfinite(t), "Body2D torque is not a finite number");
     if (b2Body* b = liveBody(rec_))
         b->ApplyTorque(t, true);
     else

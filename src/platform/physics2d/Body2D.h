@@ -3,6 +3,7 @@
 // their own are its shapes. The body's placement is written back to the object every physics
 // step; moving the object from code moves the body.
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Codec.h"
@@ -23,9 +24,20 @@ struct EnumNames<BodyType2D> {
     }
 };
 
+/// Settings of a body made in code, given together: the body starts with them and its mass is
+/// summed once, where a setter each would sum it again.
+struct Body2DDef {
+    BodyType2D type = BodyType2D::Dynamic;
+    /// None: automatic, from the colliders (area x density).
+    std::optional<float> mass;
+    bool continuous = false;
+    bool freezeRotation = false;
+};
+
 class Body2D : public Component {
   public:
     Body2D() = default;
+    explicit Body2D(const Body2DDef& def);
     ~Body2D() override;
 
     BodyType2D bodyType() const { return type_; }

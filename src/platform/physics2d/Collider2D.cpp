@@ -1,6 +1,12 @@
 #include "platform/physics2d/Collider2D.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+
+#include "platform/core/Assert.h"
+#include "platform/core/ValueChecks.h"
+#include "platform/physics2d/Physics2DLimits.h"
 
 #include "platform/physics2d/Physics2DImpl.h"
 
@@ -47,13 +53,16 @@ void Collider2D::setTrigger(bool t) {
 }
 
 void Collider2D::setOffset(glm::vec2 o) {
-    if (!finite(o)) return;
+    ENG_ASSERT_OR_RETURN(checks::coordinatesWithin(o, kMaxLocalExtent),
+                         fmt::format("{} offset ({}, {}) is out of range", typeName(), o.x, o.y));
     offset_ = o;
     shapeChanged();
 }
 
 void Collider2D::setDensity(float d) {
-    if (!std::isfinite(d) || d < 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::inRange(d, 0.0f, kMaxDensity),
+        fmt::format("{} density {} is not from 0 to {:g}", typeName(), d, kMaxDensity));
     density_ = d;
     shapeChanged();
 }
@@ -84,19 +93,22 @@ bool Collider2D::overlapsPoint(glm::vec2 worldPoint) const {
 }
 
 void BoxShape2D::setSize(glm::vec2 s) {
-    if (!finite(s)) return;
+    ENG_ASSERT_OR_RETURN(checks::coordinatesWithin(s, kMaxLocalExtent),
+                         fmt::format("BoxShape2D size ({}, {}) is out of range", s.x, s.y));
     size_ = s;
     shapeChanged();
 }
 
 void CircleShape2D::setRadius(float r) {
-    if (!std::isfinite(r)) return;
+    ENG_ASSERT_OR_RETURN(checks::inRange(r, -kMaxLocalExtent, kMaxLocalExtent),
+                         fmt::format("CircleShape2D radius {} is out of range", r));
     radius_ = r;
     shapeChanged();
 }
 
 void CapsuleShape2D::setSize(glm::vec2 s) {
-    if (!finite(s)) return;
+    ENG_ASSERT_OR_RETURN(checks::coordinatesWithin(s, kMaxLocalExtent),
+                         fmt::format("CapsuleShape2D size ({}, {}) is out of range", s.x, s.y));
     size_ = s;
     shapeChanged();
 }
@@ -107,11 +119,15 @@ void CapsuleShape2D::setDirection(CapsuleDirection2D d) {
 }
 
 void PolygonShape2D::setPoints(std::vector<glm::vec2> p) {
+    ENG_ASSERT_OR_RETURN(checks::pointsWithin(kMaxLocalExtent, kMaxShapePoints)(p).empty(),
+                         "PolygonShape2D points out of range");
     points_ = std::move(p);
     shapeChanged();
 }
 
 void EdgeShape2D::setPoints(std::vector<glm::vec2> p) {
+    ENG_ASSERT_OR_RETURN(checks::pointsWithin(kMaxLocalExtent, kMaxShapePoints)(p).empty(),
+                         "EdgeShape2D points out of range");
     points_ = std::move(p);
     shapeChanged();
 }

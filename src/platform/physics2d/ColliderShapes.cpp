@@ -4,10 +4,19 @@
 #include <cmath>
 
 #include "platform/physics2d/Box2DMath.h"
+#include "platform/physics2d/Physics2DLimits.h"
 
 namespace eng::physics2d {
 
 namespace {
+
+// Within reach of the body's origin: farther, or larger, and Box2D's mass and inertia sums
+// overflow or lose the shape in rounding.
+bool inReach(glm::vec2 p) {
+    return std::abs(p.x) <= kMaxWorldExtent && std::abs(p.y) <= kMaxWorldExtent;
+}
+
+constexpr const char* kTooLarge = "it is larger than, or as far from its body as, 100000 units";
 
 void addCircle(ShapeSet& s, glm::vec2 c, float r) {
     b2CircleShape cs;
@@ -71,20 +80,36 @@ bool buildShapes(const Collider2D& col, const Affine2& a, ShapeSet& out, std::st
         why = "its placement is not a finite number";
         return false;
     }
+    if (!inReach(center)) {
+        why = kTooLarge;
+        return false;
+    }
     switch (col.shapeKind()) {
         case ShapeKind2D::Box: {
             glm::vec2 size = static_cast<const BoxShape2D&>(col).size();
+            if (!inReach(size * glm::vec2(sx, sy))) {
+                why = kTooLarge;
+                return false;
+            }
             addBox(out, center, std::abs(size.x) * sx * 0.5f, std::abs(size.y) * sy * 0.5f, angle);
             return true;
         }
         case ShapeKind2D::Circle: {
             float r = std::abs(static_cast<const CircleShape2D&>(col).radius());
+            if (!inReach(glm::vec2(r * std::max(sx, sy)))) {
+                why = kTooLarge;
+                return false;
+            }
             addCircle(out, center, r * std::max(sx, sy));
             return true;
         }
         case ShapeKind2D::Capsule: {
             const auto& cap = static_cast<const CapsuleShape2D&>(col);
             float w = std::abs(cap.size().x) * sx, h = std::abs(cap.size().y) * sy;
+            if (!inReach({w, h})) {
+                why = kTooLarge;
+                return false;
+            }
             glm::vec2 ax(std::cos(angle), std::sin(angle)), ay(-ax.y, ax.x);
             bool vertical = cap.direction() == CapsuleDirection2D::Vertical;
             float across = vertical ? w : h, along = vertical ? h : w;
@@ -110,6 +135,10 @@ bool buildShapes(const Collider2D& col, const Affine2& a, ShapeSet& out, std::st
                     why = "a polygon point is not a finite number";
                     return false;
                 }
+                if (!inReach(p)) {
+                    why = kTooLarge;
+                    return false;
+                }
             }
             auto hull = convexHull(pts);
             if (hull.empty()) {
@@ -131,6 +160,10 @@ bool buildShapes(const Collider2D& col, const Affine2& a, ShapeSet& out, std::st
                 glm::vec2 q = a.apply(p + col.offset());
                 if (!finite(q)) {
                     why = "an edge point is not a finite number";
+                    return false;
+                }
+                if (!inReach(q)) {
+                    why = kTooLarge;
                     return false;
                 }
                 if (pts.empty() ||

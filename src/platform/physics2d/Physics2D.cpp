@@ -5,6 +5,10 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/Assert.h"
+#include "platform/core/ValueChecks.h"
+#include "platform/physics2d/Physics2DLimits.h"
+
 #include "platform/physics2d/Physics2DImpl.h"
 
 namespace eng {
@@ -39,6 +43,12 @@ Pose2 worldPose(const Object& o) {
     glm::vec3 x = o.rotation() * glm::vec3(1, 0, 0);
     float a = (std::abs(x.x) + std::abs(x.y) > 1e-6f) ? std::atan2(x.y, x.x) : 0.0f;
     return {{p.x, p.y}, a};
+}
+
+// Whether a body may be put there: Box2D keeps no useful precision far out.
+bool placeable(const Pose2& pose) {
+    return finite(pose.p) && std::isfinite(pose.angle) &&
+           checks::coordinatesWithin(pose.p, kMaxWorldCoordinate);
 }
 
 Affine2 affineInto(const Object& o, b2Vec2 hostPos, float hostAngle) {
@@ -87,7 +97,8 @@ void Physics2D::Impl::readSettings() {
     if (p.contains("gravity")) {
         const auto& g = p["gravity"];
         if (g.is_array() && g.size() == 2 && g[0].is_number() && g[1].is_number() &&
-            std::isfinite(g[0].get<float>()) && std::isfinite(g[1].get<float>()))
+            checks::inRange(g[0].get<float>(), -kMaxGravity, kMaxGravity) &&
+            checks::inRange(g[1].get<float>(), -kMaxGravity, kMaxGravity))
             world.SetGravity({g[0].get<float>(), g[1].get<float>()});
         else
             settingsError(".gravity", "expected [x, y], got " + g.dump());
@@ -166,26 +177,75 @@ void Physics2D::Impl::markSubtree(Object& o) {
         markSubtree(*k);
 }
 
+// Box2D never sums a body's mass itself: the fixtures carry no density (so that adding or
+// removing one costs no recomputation over all of them, and Box2D's own check cannot fail), and
+// this sums the colliders' densities the way b2Body::ResetMassData does, then hands the result
+// over. A shape far from its body's origin with a tiny inertia of its own would make Box2D's
+// float subtraction of the offset's share reach zero and trip its assert: there the inertia
+// about the centre of mass is kept at a safe minimum instead.
 void Physics2D::Impl::applyMass(BodyRec& b) {
     b.massDirty = false;
     Body2D& comp = *b.comp;
     if (!b.body || b.body->GetType() != b2_dynamicBody) return;
-    b.body->ResetMassData();
-    if (comp.autoMass_) return;
-    float m = comp.mass_;
-    b2MassData md;
-    b.body->GetMassData(&md);
-    float cc = b2Dot(md.center, md.center);
-    float icm = 0.0f;
-    if (b.body->GetFixtureList() && md.mass > 0.0f) {
-        icm = (md.I - md.mass * cc) * (m / md.mass);
+    ++massComputations;
+    float mass = 0.0f, inertia = 0.0f;
+    b2Vec2 center = b2Vec2_zero;
+    for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
+        const ColliderRec* r = recOf(f);
+        const float density = r ? std::max(0.0f, r->comp->density()) : 0.0f;
+        if (density == 0.0f) continue;
+        b2MassData part;
+        f->GetShape()->ComputeMass(&part, density);
+        mass += part.mass;
+        center += part.mass * part.center;
+        inertia += part.I;
+    }
+    if (!(mass > 0.0f)) {
+        // Nothing with mass: Box2D's own reset gives such a body its usual state.
+        b.body->ResetMassData();
+        if (comp.autoMass_) return;
     } else {
-        md.center.SetZero();
+        center *= 1.0f / mass;
+    }
+    const bool turns = !comp.freezeRotation_;
+    float cc = b2Dot(center, center);
+    // The inertia about the centre of mass, as Box2D would keep it.
+    float icm = inertia > 0.0f && turns ? inertia - mass * cc : 0.0f;
+    b2MassData md;
+    if (comp.autoMass_) {
+        md.mass = mass;
+        md.center = center;
+        md.I = inertia;
+        if (turns && inertia > 0.0f && !(icm > 1e-5f * mass * cc)) {
+            double exact = 0.0;
+            for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) {
+                const ColliderRec* r = recOf(f);
+                const float density = r ? std::max(0.0f, r->comp->density()) : 0.0f;
+                if (density == 0.0f) continue;
+                b2MassData part;
+                f->GetShape()->ComputeMass(&part, density);
+                const b2Vec2 d = part.center - center;
+                exact += double(part.I) - double(part.mass) * b2Dot(part.center, part.center) +
+                         double(part.mass) * b2Dot(d, d);
+            }
+            md.I = mass * cc + float(std::max(exact, 1e-3 * double(mass) * cc));
+        }
+        b.body->SetMassData(&md);
+        return;
+    }
+    float m = comp.mass_;
+    if (b.body->GetFixtureList() && mass > 0.0f) {
+        md.I = icm + mass * cc;  // what b2Body::GetMassData would give
+        icm = (md.I - mass * cc) * (m / mass);
+    } else {
+        center.SetZero();
         cc = 0.0f;
+        icm = 0.0f;
     }
     // Keep the inertia safely positive: Box2D asserts on a non-positive one.
     icm = std::max(icm, m * std::max(1e-4f, 1e-3f * cc));
     md.mass = m;
+    md.center = center;
     md.I = icm + m * cc;
     b.body->SetMassData(&md);
 }
@@ -195,9 +255,10 @@ void Physics2D::Impl::createBody(Body2D& comp) {
     rec->comp = &comp;
     rec->obj = &comp.object();
     Pose2 pose = worldPose(*rec->obj);
-    if (!finite(pose.p) || !std::isfinite(pose.angle)) {
+    if (!placeable(pose)) {
         engine.log().error("2D body on \"" + rec->obj->path() +
-                           "\": its position is not a finite number; placed at the origin");
+                           "\": its position is not a finite number within 1000000 units of the "
+                           "origin; placed at the origin");
         pose = {{0.0f, 0.0f}, 0.0f};
     }
     b2BodyDef def;
@@ -217,8 +278,8 @@ void Physics2D::Impl::createBody(Body2D& comp) {
     rec->scale = {s.x, s.y};
     rec->index = bodies.size();
     comp.rec_ = rec.get();
-    rec->massDirty = !comp.autoMass_;
-    if (rec->massDirty) applyMass(*rec);
+    // Summed before the next step or query, once the colliders have joined.
+    rec->massDirty = true;
     bodies.push_back(std::move(rec));
 }
 
@@ -244,9 +305,10 @@ void Physics2D::Impl::syncBody(BodyRec& b) {
     if (key == b.key) return;
     b.key = key;
     Pose2 pose = worldPose(*b.obj);
-    if (!finite(pose.p) || !std::isfinite(pose.angle)) {
+    if (!placeable(pose)) {
         engine.log().error("2D body on \"" + b.obj->path() +
-                           "\" was moved to a position that is not a finite number; ignored");
+                           "\" was moved to a position that is not a finite number within "
+                           "1000000 units of the origin; ignored");
         return;
     }
     b2Vec2 cur = b.body->GetPosition();
@@ -318,7 +380,7 @@ void Physics2D::Impl::rebuild(ColliderRec& c, const Affine2& a) {
     c.material = mat.get();
     c.materialRevision = mat ? mat->revision() : 0;
     b2FixtureDef fd;
-    fd.density = std::max(0.0f, c.comp->density());
+    fd.density = 0.0f;  // the mass is summed by applyMass
     fd.friction = c.comp->friction();
     fd.restitution = c.comp->bounciness();
     fd.isSensor = c.comp->isTrigger();
@@ -471,7 +533,8 @@ glm::vec2 Physics2D::gravity() const {
 }
 
 void Physics2D::setGravity(glm::vec2 g) {
-    if (!finite(g)) return;
+    ENG_ASSERT_OR_RETURN(checks::coordinatesWithin(g, kMaxGravity),
+                         fmt::format("gravity ({}, {}) is out of range", g.x, g.y));
     impl_->world.SetGravity(toB2(g));
     for (auto& b : impl_->bodies)
         if (b->body) b->body->SetAwake(true);
@@ -678,6 +741,7 @@ Physics2DStats Physics2D::stats() const {
     s.deliverMs = impl_->deliverMs;
     s.contactEvents = impl_->contactEvents;
     s.sweptBodies = impl_->sweptBodies;
+    s.massComputations = impl_->massComputations;
     return s;
 }
 

@@ -72,6 +72,7 @@ struct Physics2DStats {
     float deliverMs = 0.0f;    // contact events delivered to components
     int contactEvents = 0;     // contacts that began in the last step
     int sweptBodies = 0;       // continuous bodies swept against moving bodies in the last step
+    long long massComputations = 0;  // bodies' masses summed since the service started
 };
 
 class Physics2D : public Service {

@@ -114,6 +114,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     int contactEvents = 0;
     int sweptBodies = 0;
     int touching = 0;  // contacts touching now, kept by the listener instead of walking them all
+    long long massComputations = 0;
 
     Impl(Physics2D& s, Engine& e);
     ~Impl() override;

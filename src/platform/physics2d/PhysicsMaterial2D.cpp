@@ -1,6 +1,12 @@
 #include "platform/physics2d/PhysicsMaterial2D.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+
+#include "platform/core/Assert.h"
+#include "platform/core/ValueChecks.h"
+#include "platform/physics2d/Physics2DLimits.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
@@ -17,13 +23,17 @@ PhysicsMaterial2D::PhysicsMaterial2D(float friction, float bounciness, std::stri
 }
 
 void PhysicsMaterial2D::setFriction(float f) {
-    if (!std::isfinite(f) || f < 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::inRange(f, 0.0f, physics2d::kMaxFriction),
+        fmt::format("friction {} is not from 0 to {:g}", f, physics2d::kMaxFriction));
     friction_ = f;
     ++revision_;
 }
 
 void PhysicsMaterial2D::setBounciness(float b) {
-    if (!std::isfinite(b) || b < 0.0f) return;
+    ENG_ASSERT_OR_RETURN(
+        checks::inRange(b, 0.0f, physics2d::kMaxBounciness),
+        fmt::format("bounciness {} is not from 0 to {:g}", b, physics2d::kMaxBounciness));
     bounciness_ = b;
     ++revision_;
 }
@@ -31,22 +41,23 @@ void PhysicsMaterial2D::setBounciness(float b) {
 PhysicsMaterial2D PhysicsMaterial2D::fromJson(const nlohmann::json& j, const std::string& file,
                                               const std::string& place) {
     if (!j.is_object()) throw DataError(file, place, "a physics material is a JSON object");
-    auto number = [&](const char* key, float fallback) {
+    auto number = [&](const char* key, float fallback, float max) {
         if (!j.contains(key)) return fallback;
         const auto& v = j[key];
         if (!v.is_number())
             throw DataError(file, place + " field \"" + key + "\"",
                             "expected a number, got " + v.dump());
         float f = v.get<float>();
-        if (!std::isfinite(f) || f < 0.0f)
+        if (!checks::inRange(f, 0.0f, max))
             throw DataError(file, place + " field \"" + key + "\"",
-                            "expected a finite number not below 0, got " + v.dump());
+                            fmt::format("expected a number from 0 to {:g}, got {}", max, v.dump()));
         return f;
     };
     for (auto& [k, v] : j.items())
         if (k != "kind" && k != "friction" && k != "bounciness" && k != "comment")
             throw DataError(file, place, "unknown key \"" + k + "\" in a physics material");
-    return PhysicsMaterial2D(number("friction", kDefaultFriction), number("bounciness", 0.0f));
+    return PhysicsMaterial2D(number("friction", kDefaultFriction, physics2d::kMaxFriction),
+                             number("bounciness", 0.0f, physics2d::kMaxBounciness));
 }
 
 std::shared_ptr<PhysicsMaterial2D> PhysicsMaterial2D::load(Engine& engine, std::string_view path) {
@@ -79,12 +90,10 @@ void Codec<std::shared_ptr<PhysicsMaterial2D>>::load(std::shared_ptr<PhysicsMate
         return;
     }
     if (j.is_object()) {
-        try {
-            m = std::make_shared<PhysicsMaterial2D>(
-                PhysicsMaterial2D::fromJson(j, ctx.file, ctx.objectPath));
-        } catch (const DataError& e) {
-            ctx.fail(e.what());
-        }
+        // Refused with the place of the key inside the material.
+        std::string place = ctx.objectPath.empty() ? std::string("/") : ctx.objectPath;
+        if (!ctx.field.empty()) place += " field \"" + ctx.field + "\"";
+        m = std::make_shared<PhysicsMaterial2D>(PhysicsMaterial2D::fromJson(j, ctx.file, place));
         return;
     }
     if (!j.is_string()) ctx.fail("expected a physics material path, got " + j.dump());

@@ -376,6 +376,8 @@ void SceneLoader::applyEntry(Object& o, const Json& entry, Ctx& ctx, const std::
     if (entry.contains("position")) {
         glm::vec3 p = o.localPosition();
         Codec<glm::vec3>::load(p, entry["position"], field("position"));
+        refuseUnless(checks::within<3>(limits::kMaxCoordinate), p, entry["position"],
+                     field("position"));
         o.setLocalPosition(p);
     }
     if (entry.contains("rotation")) {
@@ -395,10 +397,13 @@ void SceneLoader::applyEntry(Object& o, const Json& entry, Ctx& ctx, const std::
         if (s.is_number()) {
             float k = 1;
             Codec<float>::load(k, s, field("scale"));
+            refuseUnless(checks::between(-limits::kMaxScale, limits::kMaxScale), k, s,
+                         field("scale"));
             o.setLocalScale(glm::vec3(k));
         } else {
             glm::vec3 k = o.localScale();
             Codec<glm::vec3>::load(k, s, field("scale"));
+            refuseUnless(checks::within<3>(limits::kMaxScale), k, s, field("scale"));
             o.setLocalScale(k);
         }
     }

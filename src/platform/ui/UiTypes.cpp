@@ -170,8 +170,10 @@ void registerUiTypes(Registry& r) {
         .method("setFillAmount", &UiImage::setFillAmount);
     r.add<UiLabel>("UiLabel")
         .inherits<UiElement>()
-        .field("text", &UiLabel::text)
-        .field("fontSize", &UiLabel::fontSize)
+        // Lines are broken and rendered whole: a label is a few lines, not a document.
+        .field("text", &UiLabel::text, checks::textUpTo(4096))
+        // Each size opens its own face; a huge one asks the font library for a huge glyph cache.
+        .field("fontSize", &UiLabel::fontSize, checks::wholeBetween(1, 1000))
         .field("alignment", &UiLabel::alignment)
         .field("wrap", &UiLabel::wrap)
         .field("font", &UiLabel::font)

@@ -224,3 +224,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, Body2DShotAtLoadedLedge, ::testing::Values(true,
                          [](const auto& info) {
                              return std::string(info.param ? "StaticLedge" : "ContinuousLedge");
                          });
+
+TEST(Body2D, SettingsGivenTogetherSumTheMassOnceAndMatchTheSetters) {
+    Engine e(quietConfig());
+    auto line = [&](const char* name, float y) -> Object& {
+        Object& o = e.createObject(name);
+        for (int i = 0; i < 20; ++i)
+            boxAt(e, "Collider", {float(i) * 0.2f, y}, {0.2f, 0.1f}, &o);
+        return o;
+    };
+    Object& bySetters = line("BySetters", 0.0f);
+    Object& byDef = line("ByDef", 5.0f);
+    step(e, 1);
+    Physics2D& physics = Physics2D::install(e);
+
+    long long before = physics.stats().massComputations;
+    Body2D& a = bySetters.add<Body2D>();
+    a.setBodyType(BodyType2D::Dynamic);
+    a.setAutoMass(false);
+    a.setMass(300.0f);
+    a.setContinuous(true);
+    step(e, 1);
+    const long long setters = physics.stats().massComputations - before;
+
+    before = physics.stats().massComputations;
+    Body2DDef def;
+    def.mass = 300.0f;
+    def.continuous = true;
+    Body2D& b = byDef.add<Body2D>(def);
+    step(e, 1);
+    EXPECT_EQ(physics.stats().massComputations - before, 1);
+    EXPECT_GT(setters, 1);
+
+    EXPECT_FLOAT_EQ(b.mass(), a.mass());
+    EXPECT_TRUE(b.continuous());
+    EXPECT_FALSE(b.autoMass());
+    EXPECT_EQ(b.bodyType(), BodyType2D::Dynamic);
+    EXPECT_NEAR(b.worldCenterOfMass().x, a.worldCenterOfMass().x, 1e-5f);
+}
+
+// The engine sums the mass (Box2D's fixtures carry no density): it follows each collider's.
+TEST(Body2D, AutomaticMassMatchesTheCollidersAreaTimesDensity) {
+    Engine e(quietConfig());
+    Object& o = e.createObject("Pair");
+    Object& big = boxAt(e, "Big", {-1.0f, 0.0f}, {2.0f, 1.0f}, &o);
+    big.get<BoxShape2D>()->setDensity(2.0f);
+    boxAt(e, "Small", {1.0f, 0.0f}, {1.0f, 1.0f}, &o);
+    Body2D& b = o.add<Body2D>();
+    EXPECT_NEAR(b.mass(), 2.0f * 2.0f + 1.0f, 1e-4f);
+    EXPECT_NEAR(b.worldCenterOfMass().x, (4.0f * -1.0f + 1.0f * 1.0f) / 5.0f, 1e-4f);
+    big.get<BoxShape2D>()->setDensity(0.0f);
+    EXPECT_NEAR(b.mass(), 1.0f, 1e-4f);
+    EXPECT_NEAR(b.worldCenterOfMass().x, 1.0f, 1e-4f);
+}
