@@ -13,6 +13,7 @@
 #include "platform/core/Errors.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/world3d/World3D.h"
 #include "support/QuietEngine.h"
 
 namespace {
@@ -89,6 +90,10 @@ const Hostile kRefused[] = {
      R"(/A field "UiLabel.fontSize")", "whole number"},
     {"LevelCountNearIntLimit", one(R"({"type": "LevelGrid", "maxLevels": 2147483647})"),
      R"(/A field "LevelGrid.maxLevels")", "whole number"},
+    {"HugeCollider3D", one(R"({"type": "Collider3D", "size": [1e20, 1, 1]})"),
+     R"(/A field "Collider3D.size")", "expected numbers"},
+    {"TerrainMapNearIntLimit", one(R"({"type": "TerrainSurface", "mapWidth": 2147483647})"),
+     R"(/A field "TerrainSurface.mapWidth")", "whole number"},
     {"ColumnsNearIntLimit", one(R"({"type": "LevelGrid", "columns": 2147483647})"),
      R"(/A field "LevelGrid.columns")", "whole number"},
 };
@@ -170,6 +175,18 @@ TEST(CombinedSceneValuesInRange, SmallShapeFarFromItsBodyKeepsAPositiveInertia) 
     eng::Object* a = engine->find("A");
     ASSERT_NE(a, nullptr);
     EXPECT_LT(a->position().y, -0.5f);
+}
+
+// Ground 10,000 units wide is within range, but its navigation grid at 0.1 units a cell would be
+// ten billion cells allocated at once.
+TEST(CombinedSceneValuesInRange, NavigationOverTooLargeAGroundIsRefusedNotAllocated) {
+    auto engine = test::quietEngine({.types = registerGameTypes});
+    const fs::path file = sceneFile("WideGround");
+    std::ofstream(file) << R"({"objects": [{"name": "Ground", "components": [
+        {"type": "Collider3D", "size": [10000, 1, 10000]}]}]})";
+    engine->scenes().loadFileNow(file);
+    EXPECT_EQ(eng::World3D::install(*engine).navPolygonCount(), 0);
+    EXPECT_TRUE(engine->log().contains("cells of the mesh"));
 }
 
 }  // namespace

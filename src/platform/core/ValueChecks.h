@@ -82,10 +82,12 @@ ValueCheck<glm::vec<N, float, glm::defaultp>> within(float bound) {
                    : fmt::format("expected numbers from {:g} to {:g}", -bound, bound);
     };
 }
-inline ValueCheck<std::vector<glm::vec2>> pointsWithin(float bound, std::size_t maxCount) {
-    return [bound, maxCount](const std::vector<glm::vec2>& pts) {
+template <int N = 2>
+ValueCheck<std::vector<glm::vec<N, float, glm::defaultp>>> pointsWithin(float bound,
+                                                                        std::size_t maxCount) {
+    return [bound, maxCount](const std::vector<glm::vec<N, float, glm::defaultp>>& pts) {
         if (pts.size() > maxCount) return fmt::format("expected at most {} points", maxCount);
-        for (const glm::vec2& p : pts)
+        for (const auto& p : pts)
             if (!coordinatesWithin(p, bound))
                 return fmt::format("expected coordinates from {:g} to {:g}", -bound, bound);
         return std::string();

@@ -8,6 +8,10 @@
 
 namespace eng {
 
+namespace {
+constexpr long kMaxGridCells = 16L * 1024 * 1024;
+}  // namespace
+
 NavMesh::NavMesh() {
     filter_.setIncludeFlags(0xffff);
     filter_.setExcludeFlags(0);
@@ -58,6 +62,15 @@ bool NavMesh::build(const std::vector<glm::vec3>& tris, const NavMeshSettings& s
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
     cfg.bmax[1] += s.agentHeight;
+    // The grid is allocated whole: a walkable area too large for its cell size is refused
+    // rather than asked for gigabytes (or an overflowing cell count).
+    const double cellsX = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double cellsZ = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(cellsX * cellsZ <= kMaxGridCells)) {
+        error = "the static colliders span more than " + std::to_string(kMaxGridCells) +
+                " cells of the mesh";
+        return false;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     rcContext ctx(false);
