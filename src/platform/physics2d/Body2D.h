@@ -48,6 +48,9 @@ class Body2D : public Component {
     /// The mass in use: the given one, or with automatic mass the colliders' (area x density).
     float mass() const;
     void setMass(float m);
+    /// The mass given for use without automatic mass: what scene files and copies hold (the
+    /// summed mass of a body with automatic mass may be 0, or past what a file may give).
+    float fixedMass() const { return mass_; }
     bool autoMass() const { return autoMass_; }
     void setAutoMass(bool a);
 

@@ -10,7 +10,7 @@ void registerPhysics2DTypes(Registry& r) {
     using namespace physics2d;
     r.add<Body2D>("Body2D")
         .property("bodyType", &Body2D::bodyType, &Body2D::setBodyType)
-        .property("mass", &Body2D::mass, &Body2D::setMass, checks::above(0.0f, kMaxMass))
+        .property("mass", &Body2D::fixedMass, &Body2D::setMass, checks::above(0.0f, kMaxMass))
         .property("autoMass", &Body2D::autoMass, &Body2D::setAutoMass)
         .property("gravityScale", &Body2D::gravityScale, &Body2D::setGravityScale,
                   checks::between(-kMaxGravityScale, kMaxGravityScale))

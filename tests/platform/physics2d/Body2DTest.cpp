@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestUtil.h"
+#include "platform/scene/SceneLoader.h"
 
 using namespace eng;
 using namespace physics_test;
@@ -276,4 +277,25 @@ TEST(Body2D, AutomaticMassMatchesTheCollidersAreaTimesDensity) {
     big.get<BoxShape2D>()->setDensity(0.0f);
     EXPECT_NEAR(b.mass(), 1.0f, 1e-4f);
     EXPECT_NEAR(b.worldCenterOfMass().x, 1.0f, 1e-4f);
+}
+
+// A copy goes through the file format: it holds the mass given, not the summed one, which for an
+// automatic mass may be 0 or more than a file may give.
+TEST(Body2D, CopiesKeepTheGivenMassWhateverTheSummedOne) {
+    Engine e(quietConfig());
+    struct Case {
+        float density;
+        glm::vec2 size;
+    };
+    for (const Case& c : {Case{0.0f, {1, 1}}, Case{1.0e6f, {100, 100}}}) {
+        Object& o = boxAt(e, "Crate", {0, 0}, c.size);
+        o.get<BoxShape2D>()->setDensity(c.density);
+        Body2D& body = o.add<Body2D>();
+        body.setMass(7.0f);
+        ASSERT_TRUE(body.mass() == 0.0f || body.mass() > 1.0e6f) << body.mass();
+        Object& copy = e.scenes().clone(o);
+        ASSERT_NE(copy.get<Body2D>(), nullptr);
+        EXPECT_TRUE(copy.get<Body2D>()->autoMass());
+        EXPECT_FLOAT_EQ(copy.get<Body2D>()->fixedMass(), 7.0f);
+    }
 }
