@@ -76,6 +76,7 @@ bool startScene(eng::Engine& engine, const std::string& scene) {
 int engineConfigFor(const AppOptions& o, eng::EngineConfig& cfg) {
     cfg.headless = o.headless;
     cfg.logAll = o.logAll;
+    cfg.echoDebug = o.logAll || o.verbose;
     cfg.seed = o.seed;
     cfg.platform = o.platform;
     if (!o.assetsDir.empty()) cfg.assetsDir = o.assetsDir;

@@ -132,6 +132,38 @@ TEST(Automation, RejectsBadScriptsAndOptionsWithTheirPlace) {
     fs::remove_all(d);
 }
 
+TEST(Automation, EveryBadCommandLineExitsWithTwo) {
+    fs::path d = tempDir("options");
+    const char* bad[] = {"--frobnicate",    "--frames abc",
+                         "--frames -1",     "--scene",
+                         "--seed x",        "--orientation sideways",
+                         "--host-store XX", "--script /nonexistent/s.jsonl",
+                         "verify --nope"};
+    for (const char* args : bad) {
+        RunResult r = brimful(std::string("--headless ") + args, d);
+        EXPECT_EQ(r.code, 2) << args << ": " << r.err;
+        EXPECT_FALSE(r.err.empty()) << args << " says why";
+    }
+    EXPECT_EQ(brimful("--help >/dev/null", d).code, 0);
+    EXPECT_EQ(brimful("--version >/dev/null", d).code, 0);
+    fs::remove_all(d);
+}
+
+TEST(Automation, TheTerminalShowsDebugLinesOnlyWhenAsked) {
+    fs::path d = tempDir("verbose");
+    const std::string run = "--headless --scene 1 --frames 1 --data-dir " + (d / "data").string();
+    // The facade logs debug lines as the boot scene is built.
+    RunResult quiet = brimful(run, d);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("[debug]"), std::string::npos) << quiet.err;
+    for (const char* flag : {" --verbose", " --log-all"}) {
+        RunResult loud = brimful(run + flag, d);
+        ASSERT_EQ(loud.code, 0) << loud.err;
+        EXPECT_NE(loud.err.find("[debug] awake()"), std::string::npos) << flag << loud.err;
+    }
+    fs::remove_all(d);
+}
+
 TEST(Automation, ScreenshotOfTheShowcaseScene) {
     fs::path d = tempDir("shot");
     RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
