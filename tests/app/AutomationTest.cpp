@@ -164,6 +164,39 @@ TEST(Automation, TheTerminalShowsDebugLinesOnlyWhenAsked) {
     fs::remove_all(d);
 }
 
+// An output that cannot be written fails the run (a full device, a folder that does not exist),
+// and no folder is made for it.
+TEST(Automation, AnOutputThatCannotBeWrittenExitsWithTwo) {
+    fs::path d = tempDir("outputs");
+    const std::string run = "--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
+                            "/automation.json --frames 2 --data-dir " + (d / "data").string();
+    const std::string missing = (d / "no" / "such" / "folder" / "out").string();
+    for (const std::string& out : std::vector<std::string>{
+             "--screenshot /dev/full", "--trace /dev/full", "--timing /dev/full",
+             "--snapshot /dev/full", "--screenshot " + missing + ".png"}) {
+        RunResult r = brimful(run + " " + out, d);
+        EXPECT_EQ(r.code, 2) << out << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << out << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(d / "no"));
+    fs::remove_all(d);
+}
+
+// The start scene's load happens before the first frame; the timing report has it as an entry.
+TEST(Automation, TheTimingReportIncludesTheFirstLoad) {
+    fs::path d = tempDir("timing");
+    RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
+                              "/automation.json --frames 3 --timing " + (d / "t.json").string() +
+                              " --data-dir " + (d / "data").string(),
+                          d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Json t = Json::parse(std::ifstream(d / "t.json"));
+    EXPECT_EQ(t["frames"], 4) << "the load and three frames";
+    EXPECT_EQ(t["perFrame"]["frameMs"].size(), 4u);
+    EXPECT_EQ(t["perFrame"]["objects"].size(), 4u) << "figures line up with the frames";
+    fs::remove_all(d);
+}
+
 TEST(Automation, ScreenshotOfTheShowcaseScene) {
     fs::path d = tempDir("shot");
     RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
