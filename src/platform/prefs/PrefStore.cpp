@@ -135,7 +135,7 @@ enum class Layout { kNone, kPrefs, kWrong, kError };
 
 constexpr const char* kWrongLayout = "it holds no prefs table of the expected layout";
 
-// Letters and digits only, lower case: the same statement however it was spaced or cased.
+// Without spaces and in lower case: the same statement however it was spaced or cased.
 std::string squeezed(std::string_view sql) {
     std::string out;
     for (unsigned char c : sql)

@@ -548,6 +548,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, SharedFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "AFirst" : "BFirst"; });
 
 // Both start on a file that does not exist yet, then contend for the write lock on every flush.
+// A flush that finds the lock taken keeps its changes for the next one; none is lost.
 TEST_F(PrefStoreTest, TwoProcessesFlushingAtOnceLoseNothing) {
     constexpr int kRounds = 100;
     std::vector<pid_t> children;
@@ -556,12 +557,14 @@ TEST_F(PrefStoreTest, TwoProcessesFlushingAtOnceLoseNothing) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             PrefStore store;
-            bool ok = store.open(file_);
+            store.open(file_);
             for (int i = 0; i < kRounds; ++i) {
                 store.setInt(std::string(name) + "." + std::to_string(i), i);
-                ok = store.flush() && ok;
+                store.flush();
             }
-            _exit(ok ? 0 : 1);
+            for (int tries = 0; tries < 200 && !store.flush(); ++tries)
+                usleep(10000);
+            _exit(store.hasPending() ? 1 : 0);
         }
         children.push_back(pid);
     }
