@@ -32,7 +32,7 @@ using Json = nlohmann::json;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kChunksPerPoll = 4;
 // Time a poll may spend on the host's lines; a flood is taken over several frames.
-constexpr auto kPollTime = std::chrono::milliseconds(10);
+constexpr auto kPollTime = std::chrono::milliseconds(4);
 // How long a host gets to leave by itself once its input is closed, before it is stopped.
 constexpr auto kExitGrace = std::chrono::milliseconds(300);
 
@@ -333,7 +333,7 @@ ExecHost::LineResult ExecHost::processLines(std::int64_t wantId, Json* reply,
     bool sawAll = false;  // no complete line is left
     for (int n = 0; result == LineResult::None; ++n) {
         // Parsing is the cost of a flood; the rest waits for the next poll (or the call fails).
-        if (n % 64 == 63 && Clock::now() >= until) {
+        if (n % 16 == 15 && Clock::now() >= until) {
             result = LineResult::OutOfTime;
             break;
         }
