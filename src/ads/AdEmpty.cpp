@@ -187,8 +187,13 @@ void AdEmpty::ShowRewardPanel(const std::string& dialog) {
 void AdEmpty::ADShowReward(const std::string& award) {
     if (AdTag) {
         // A host that cannot be asked never answers; answer for it so the pause ends.
-        if (!AdvertisingSystem::ADShowReward(engine(), award))
+        if (!AdvertisingSystem::ADShowReward(engine(), award)) {
             ReceiveRewardFromAndroid(kHostCallFailedAnswer);
+            return;
+        }
+        // Nor may one that took the request and went silent keep the game paused.
+        awaitedRequest_ = ++lastRequest_;
+        startRoutine(GiveUpOnAnswer(eng::Ref<AdEmpty>(this), awaitedRequest_, rewardAnswerSeconds));
         return;
     }
     engine().log().debug("ADShowReward:" + award);
@@ -196,6 +201,7 @@ void AdEmpty::ADShowReward(const std::string& award) {
 }
 
 void AdEmpty::ReceiveRewardFromAndroid(const std::string& rewardIndex) {
+    awaitedRequest_ = 0;
     std::function<void()> action;
     AdEmpty* registered = Instance.get();
     if (rewardIndex.find("fail") == std::string::npos && rewardIndex == "Reward" && registered &&
@@ -257,6 +263,16 @@ void AdEmpty::Btn_NoLoop() {
 void AdEmpty::Loading(eng::Object& panel) {
     panel.setActive(true);
     startRoutine(HideAfter(eng::Ref<eng::Object>(&panel), kLoadingSeconds));
+}
+
+eng::Routine AdEmpty::GiveUpOnAnswer(eng::Ref<AdEmpty> facade, std::uint64_t request,
+                                     double seconds) {
+    co_await eng::waitRealSeconds(seconds);  // real time: the game is paused meanwhile
+    AdEmpty* f = facade.get();
+    if (!f || f->awaitedRequest_ != request) co_return;  // answered (or another request is open)
+    f->engine().log().error("the host has not answered the reward video in " +
+                            std::to_string(static_cast<int>(seconds)) + " s; it counts as failed");
+    f->ReceiveRewardFromAndroid(kNoAnswerAnswer);
 }
 
 eng::Routine AdEmpty::HideAfter(eng::Ref<eng::Object> panel, double seconds) {

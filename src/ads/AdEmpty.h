@@ -2,6 +2,7 @@
 // The ad facade: the one component through which the game asks for advertisements and reward
 // videos. A persistent singleton on its own object, with its canvas "CustomCanvas" holding the
 // reward dialog and the loop dialog. Host calls go through AdvertisingSystem.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,11 @@ class AdEmpty : public eng::Component {
     static constexpr const char* kHostCallFailedAnswer = "fail: the host could not be called";
     /// How long Loading shows its panel, in real seconds.
     static constexpr double kLoadingSeconds = 4.0;
+    /// Real seconds a reward video may go unanswered by the host before it counts as failed,
+    /// so that a host that never answers cannot keep the game paused for good.
+    static constexpr double kRewardAnswerSeconds = 90.0;
+    /// The answer the facade gives itself when that time has passed.
+    static constexpr const char* kNoAnswerAnswer = "fail: the host did not answer in time";
 
     // Settings and state, in the order the scene and snapshots list them.
     bool AdTag = false;
@@ -40,6 +46,8 @@ class AdEmpty : public eng::Component {
     float loopShowTime = 30.0f;
     eng::Ref<eng::Object> Loading1;
     eng::Ref<eng::Object> Loading2;
+    /// kRewardAnswerSeconds unless a test wants it shorter; not a scene field.
+    double rewardAnswerSeconds = kRewardAnswerSeconds;
 
     static platformName CurrentPlatform() { return platform; }
 
@@ -100,6 +108,11 @@ class AdEmpty : public eng::Component {
     static AdEmpty& Registered();
     eng::Object& findUnder(const char* path);
     static eng::Routine HideAfter(eng::Ref<eng::Object> panel, double seconds);
+    static eng::Routine GiveUpOnAnswer(eng::Ref<AdEmpty> facade, std::uint64_t request,
+                                       double seconds);
+    // The reward request the host has taken and not answered yet (0: none).
+    std::uint64_t awaitedRequest_ = 0;
+    std::uint64_t lastRequest_ = 0;
 };
 
 /// Registers AdEmpty with its fields, button methods and host receivers.

@@ -2,6 +2,7 @@
 #include "ads/AdvertisingSystem.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -76,6 +77,7 @@ bool startScene(eng::Engine& engine, const std::string& scene) {
 int engineConfigFor(const AppOptions& o, eng::EngineConfig& cfg) {
     cfg.headless = o.headless;
     cfg.logAll = o.logAll;
+    cfg.echoDebug = o.logAll || o.verbose;
     cfg.seed = o.seed;
     cfg.platform = o.platform;
     if (!o.assetsDir.empty()) cfg.assetsDir = o.assetsDir;
@@ -213,7 +215,13 @@ int runApp(const AppOptions& o) {
     }
 
     try {
+        // Timed like a frame: the boot scene's objects are made here, host reads included.
+        const auto loadStart = std::chrono::steady_clock::now();
         if (!startScene(engine, o.scene)) return 2;
+        if (timing)
+            timing->recordOutsideFrame(std::chrono::duration<double, std::milli>(
+                                           std::chrono::steady_clock::now() - loadStart)
+                                           .count());
     } catch (const eng::PlatformError& e) {
         std::fprintf(stderr, "brimful: %s\n", e.what());
         return 2;
@@ -224,10 +232,8 @@ int runApp(const AppOptions& o) {
     // either: 10 s of game time).
     const long long frames = o.frames ? *o.frames : (script || !o.headless ? 0 : 600);
     const bool bounded = o.headless || o.frames || script;
-    const long long kSafetyFrames = 60LL * 60 * 30;  // half an hour of game time
-    const long long kBootLimit = 60LL * 60;          // a boot scene hands over within a minute
+    const long long kBootLimit = 60LL * 60;  // a boot scene hands over within a minute
     for (long long n = 0; !engine.quitRequested(); ++n) {
-        if (o.headless && n >= kSafetyFrames) break;
         bool pending = engine.frameOriginPending();
         if (pending && n >= kBootLimit) {
             std::fprintf(stderr, "brimful: the boot scene never loaded the start scene\n");
@@ -245,7 +251,10 @@ int runApp(const AppOptions& o) {
         render->present();
     }
 
-    if (!o.screenshot.empty() && !render->saveScreenshot(o.screenshot)) return 2;
+    if (!o.screenshot.empty() && !render->saveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "brimful: cannot write the screenshot %s\n", o.screenshot.c_str());
+        return 2;
+    }
     if (auto* prefs = engine.findService<eng::Preferences>()) prefs->flush();
     if (recorder && !recorder->close()) {
         std::fprintf(stderr, "brimful: cannot write the recording %s\n", o.record.c_str());
@@ -258,6 +267,13 @@ int runApp(const AppOptions& o) {
     if (!o.snapshot.empty() && !eng::writeSnapshot(engine, o.snapshot)) {
         std::fprintf(stderr, "brimful: cannot write the snapshot %s\n", o.snapshot.c_str());
         return 2;
+    }
+    if (!o.trace.empty()) {
+        engine.trace().close();
+        if (engine.trace().failed()) {
+            std::fprintf(stderr, "brimful: cannot write the trace %s\n", o.trace.c_str());
+            return 2;
+        }
     }
     return 0;
 }

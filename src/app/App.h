@@ -32,6 +32,7 @@ struct AppOptions {
     bool logAll = false;
     std::string record;      // write the pointer input as an input script
     bool fixedStep = false;  // window frames of exactly one physics step (a recording's frames)
+    bool verbose = false;  // debug lines on the terminal as well
 };
 
 /// Runs the game with these options; returns the process exit code.

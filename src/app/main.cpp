@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
                    "frames are fixed steps, so --script replays it headless");
     cli.add_flag("--fixed-step", o.fixedStep,
                  "window frames of exactly one 1/60 s physics step, as headless frames are");
-    cli.add_flag("--log-all", o.logAll, "keep the log on even after the game switches it off");
+    cli.add_flag("--log-all", o.logAll,
+                 "keep the log on even after the game switches it off (and show debug lines)");
+    cli.add_flag("--verbose", o.verbose,
+                 "show debug lines on the terminal too, not only errors (while the log is on)");
     std::vector<std::string> levels;
     CLI::App* verify = cli.add_subcommand(
         "verify",
@@ -53,7 +56,19 @@ int main(int argc, char** argv) {
     verify->fallthrough();
     SolveCommand solve;
     CLI::App* solveCommand = addSolveCommand(cli, solve);
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // Every bad command line is bad input: one exit status for all of them.
+        cli.exit(e);
+        return 2;
+    }
     if (*verify) return runVerify(o, levels);
     if (*solveCommand) return runSolve(o, solve);
     return runApp(o);

@@ -239,6 +239,35 @@ TEST_F(Facade, AnEmptyTextWithRealRewardsOnPausesUntilTheHostAnswers) {
     EXPECT_EQ(timeScale(), 1.0f);
 }
 
+TEST_F(Facade, ARewardVideoNeverAnsweredCountsAsFailedAfterItsLimit) {
+    installHost();
+    AdEmpty& f = makeFacade({{"AdTag", true}});
+    f.rewardAnswerSeconds = 0.5;  // 30 frames
+    int rewards = 0, ends = 0;
+    f.RewardVideoEndCallback.Add([&] { ++ends; });
+
+    // Answered in time: its limit passing later must not end the next request's pause.
+    f.ShowRewardPanel("", [&] { ++rewards; });
+    engine.runFrame();
+    host->outbox.push_back({"AdEmpty", "ReceiveRewardFromAndroid", "Reward"});
+    engine.runFrame();
+    ASSERT_EQ(rewards, 1);
+    for (int i = 0; i < 10; ++i)
+        engine.runFrame();
+    f.ShowRewardPanel("", [&] { ++rewards; });
+    for (int i = 0; i < 25; ++i)
+        engine.runFrame();
+    EXPECT_EQ(timeScale(), 0.0f) << "the first request's limit has passed, not the second's";
+    EXPECT_EQ(ends, 1);
+
+    for (int i = 0; i < 10; ++i)
+        engine.runFrame();
+    EXPECT_EQ(timeScale(), 1.0f) << "never answered: failed after its limit";
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(ends, 2);
+    EXPECT_TRUE(engine.log().contains("has not answered the reward video"));
+}
+
 TEST_F(Facade, AFailedRewardCallEndsThePauseAndRunsTheEndListWithoutReward) {
     // No activity at all, and a host that lacks the method.
     for (bool lacking : {false, true}) {

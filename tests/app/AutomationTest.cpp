@@ -132,6 +132,71 @@ TEST(Automation, RejectsBadScriptsAndOptionsWithTheirPlace) {
     fs::remove_all(d);
 }
 
+TEST(Automation, EveryBadCommandLineExitsWithTwo) {
+    fs::path d = tempDir("options");
+    const char* bad[] = {"--frobnicate",    "--frames abc",
+                         "--frames -1",     "--scene",
+                         "--seed x",        "--orientation sideways",
+                         "--host-store XX", "--script /nonexistent/s.jsonl",
+                         "verify --nope"};
+    for (const char* args : bad) {
+        RunResult r = brimful(std::string("--headless ") + args, d);
+        EXPECT_EQ(r.code, 2) << args << ": " << r.err;
+        EXPECT_FALSE(r.err.empty()) << args << " says why";
+    }
+    EXPECT_EQ(brimful("--help >/dev/null", d).code, 0);
+    EXPECT_EQ(brimful("--version >/dev/null", d).code, 0);
+    fs::remove_all(d);
+}
+
+TEST(Automation, TheTerminalShowsDebugLinesOnlyWhenAsked) {
+    fs::path d = tempDir("verbose");
+    const std::string run = "--headless --scene 1 --frames 1 --data-dir " + (d / "data").string();
+    // The facade logs debug lines as the boot scene is built.
+    RunResult quiet = brimful(run, d);
+    ASSERT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("[debug]"), std::string::npos) << quiet.err;
+    for (const char* flag : {" --verbose", " --log-all"}) {
+        RunResult loud = brimful(run + flag, d);
+        ASSERT_EQ(loud.code, 0) << loud.err;
+        EXPECT_NE(loud.err.find("[debug] awake()"), std::string::npos) << flag << loud.err;
+    }
+    fs::remove_all(d);
+}
+
+// An output that cannot be written fails the run (a full device, a folder that does not exist),
+// and no folder is made for it.
+TEST(Automation, AnOutputThatCannotBeWrittenExitsWithTwo) {
+    fs::path d = tempDir("outputs");
+    const std::string run = "--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
+                            "/automation.json --frames 2 --data-dir " + (d / "data").string();
+    const std::string missing = (d / "no" / "such" / "folder" / "out").string();
+    for (const std::string& out : std::vector<std::string>{
+             "--screenshot /dev/full", "--trace /dev/full", "--timing /dev/full",
+             "--snapshot /dev/full", "--screenshot " + missing + ".png"}) {
+        RunResult r = brimful(run + " " + out, d);
+        EXPECT_EQ(r.code, 2) << out << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << out << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(d / "no"));
+    fs::remove_all(d);
+}
+
+// The start scene's load happens before the first frame; the timing report has it as an entry.
+TEST(Automation, TheTimingReportIncludesTheFirstLoad) {
+    fs::path d = tempDir("timing");
+    RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +
+                              "/automation.json --frames 3 --timing " + (d / "t.json").string() +
+                              " --data-dir " + (d / "data").string(),
+                          d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Json t = Json::parse(std::ifstream(d / "t.json"));
+    EXPECT_EQ(t["frames"], 4) << "the load and three frames";
+    EXPECT_EQ(t["perFrame"]["frameMs"].size(), 4u);
+    EXPECT_EQ(t["perFrame"]["objects"].size(), 4u) << "figures line up with the frames";
+    fs::remove_all(d);
+}
+
 TEST(Automation, ScreenshotOfTheShowcaseScene) {
     fs::path d = tempDir("shot");
     RunResult r = brimful("--headless --scene " + std::string(BRIMFUL_TEST_SCENES) +

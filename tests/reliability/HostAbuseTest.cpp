@@ -128,6 +128,8 @@ TEST(HostAbuse, TheGameNeitherCrashesNorFreezesAndReachesOnlyReceivers) {
         std::map<long long, int> perFrame;
         bool marker = false;
         for (const Json& m : events(trace, "message")) {
+            // The script's own message is no host message; a flood may still be arriving then.
+            if (m["method"] == "ShowLoopDialog") continue;
             ++perFrame[m["frame"].get<long long>()];
             marker |= m["object"] == "Marker";
         }

@@ -1,12 +1,14 @@
 // Names that come from data (a level button's scene, a template a scene file or a component
 // asks for) can reach only what the build list and the assets folder hold.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "GameProcess.h"
 #include "game/GameTypes.h"
 #include "platform/audio/AudioService.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
+#include "platform/render/Painter.h"
 #include "platform/render/RenderService.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/QuietEngine.h"
@@ -140,6 +142,65 @@ TEST_F(Escape, PicturesAndSoundsStayInsideTheAssets) {
         e.log().clearEntries();
         EXPECT_EQ(audio.clipSeconds(name), 0.0f);
         EXPECT_TRUE(e.log().contains("leaves the assets folder"));
+    }
+}
+
+// Scene files of the build list are found by their entries; a label's font is a path field.
+TEST_F(Escape, BuildListScenesAndFontsStayInsideTheAssets) {
+    fs::create_directories(assets / "scenes");
+    const char* leak = R"({"name":"Leak","objects":[{"name":"Leaked"}]})";
+    std::ofstream(t.path / "outside" / "scene.json") << leak;
+    std::ofstream(assets / "scenes" / "A.json") << R"({"name":"A","objects":[{"name":"Here"}]})";
+    fs::create_symlink(t.path / "outside" / "scene.json", assets / "scenes" / "Linked.json");
+    std::ofstream(assets / "scenes" / "build.json")
+        << R"({"scenes":["A",{"name":"Up","file":"../../outside/scene.json"},"Linked"]})";
+    e.scenes().loadBuildList();
+    // The bad entry keeps its place, so the others keep their indices.
+    ASSERT_EQ(e.scenes().buildList(), (std::vector<std::string>{"A", "Up", "Linked"}));
+    EXPECT_TRUE(e.log().contains("scenes[1]"));
+    e.scenes().loadNow(0);
+    EXPECT_NE(e.find("Here"), nullptr);
+    for (int index : {1, 2}) {
+        SCOPED_TRACE(index);
+        try {
+            e.scenes().loadNow(index);
+            ADD_FAILURE() << "loaded";
+        } catch (const eng::DataError& err) {
+            EXPECT_NE(std::string(err.what()).find("the scenes folder"), std::string::npos)
+                << err.what();
+        }
+        EXPECT_EQ(e.find("Leaked"), nullptr);
+        EXPECT_NE(e.find("Here"), nullptr) << "the scene before stays";
+    }
+
+    std::ofstream(t.path / "outside" / "f.ttf") << "no font either";
+    fs::create_directory_symlink(t.path / "outside", assets / "out");
+    eng::RenderService& render = eng::RenderService::install(e, eng::RenderMode::Headless);
+    for (const std::string& font :
+         {std::string("/etc/passwd"), std::string("../outside/f.ttf"), std::string("out/f.ttf")}) {
+        SCOPED_TRACE(font);
+        e.log().clearEntries();
+        eng::TextStyle style;
+        style.sizePx = 20;
+        style.fontFile = font;
+        const glm::vec2 size = render.painter().measureText(style, "abc");
+        EXPECT_TRUE(e.log().contains("font \"" + font + "\": path leaves the assets folder"));
+        EXPECT_GT(size.x, 0.0f) << "drawn with the default font";
+    }
+}
+
+// A folder or a FIFO given as a scene file is refused at once, naming it.
+TEST_F(Escape, ASceneFileThatIsNoRegularFileIsRefused) {
+    fs::create_directories(t.path / "folder.json");
+    ASSERT_EQ(::mkfifo((t.path / "fifo.json").c_str(), 0600), 0);
+    for (const char* name : {"folder.json", "fifo.json"}) {
+        SCOPED_TRACE(name);
+        try {
+            e.scenes().loadFileNow(t.path / name);
+            ADD_FAILURE() << "loaded";
+        } catch (const eng::DataError& err) {
+            EXPECT_NE(std::string(err.what()).find((t.path / name).string()), std::string::npos);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/automation/Script.h"
 
+#include "platform/resources/Resources.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -39,11 +41,10 @@ glm::vec2 readPoint(const Json& j, const std::function<void(const std::string&)>
 }  // namespace
 
 Script Script::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string(), "", "cannot open the script");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), file.string());
+    std::string why;
+    const std::optional<std::string> text = Resources::readRegularFile(file, why);
+    if (!text) throw DataError(file.string(), "", "cannot read the script: " + why);
+    return parse(*text, file.string());
 }
 
 Script Script::parse(const std::string& text, const std::string& name) {

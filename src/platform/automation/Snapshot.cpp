@@ -74,6 +74,8 @@ bool writeSnapshot(Engine& engine, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
     if (!out) return false;
     out << takeSnapshot(engine).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    // A full disk shows at the flush, not at the write into the buffer.
+    out.flush();
     return static_cast<bool>(out);
 }
 

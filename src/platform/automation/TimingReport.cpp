@@ -18,40 +18,13 @@ TimingReport::TimingReport(Engine& engine)
     : engine_(engine),
       start_(std::chrono::steady_clock::now()),
       startGameTime_(engine.time().timePrecise()) {
-    engine_.setFrameRecorder([this](const FrameTimes& ft) {
-        const auto begin = std::chrono::steady_clock::now();
-        frames_.push_back(ft);
-        presentMs_.push_back(0.0);
-        // One map for the whole run, and the series of each of its figures looked up only when
-        // a new figure appears: the report's cost stays far below the frame's.
-        for (auto& [k, v] : figures_)
-            v = 0.0;
-        figures_["objects"] = static_cast<double>(engine_.objectCount());
-        for (auto& s : samplers_)
-            s(figures_);
-        figures_["timingMs"] = 0.0;
-        if (seriesOf_.size() != figures_.size()) {
-            seriesOf_.clear();
-            for (auto& [k, v] : figures_) {
-                std::vector<double>& series = series_[k];
-                series.resize(frames_.size() - 1, 0.0);  // a figure that appears late
-                seriesOf_.push_back(&series);
-            }
-        }
-        std::size_t i = 0;
-        for (auto& [k, v] : figures_)
-            seriesOf_[i++]->push_back(v);
-        // The report's own cost, so that a run shows what measuring it took.
-        series_["timingMs"].back() =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
-                .count();
-    });
+    engine_.setFrameRecorder([this](const FrameTimes& ft) { record(ft); });
     if (auto* render = engine_.findService<RenderService>()) {
         renderer_ = render->rendererName();
         device_ = render->deviceName();
         // The present follows the frame's recording, so it belongs to the last frame recorded.
         render->setPresentRecorder([this](double ms) {
-            if (!presentMs_.empty()) presentMs_.back() = ms;
+            if (!frames_.empty()) frames_.back().present = static_cast<float>(ms);
         });
     }
 }
@@ -61,8 +34,44 @@ TimingReport::~TimingReport() {
     if (auto* render = engine_.findService<RenderService>()) render->setPresentRecorder(nullptr);
 }
 
+void TimingReport::record(const FrameTimes& ft) {
+    const auto begin = std::chrono::steady_clock::now();
+    auto f = [](double v) { return static_cast<float>(v); };
+    frames_.push_back({f(ft.total), f(ft.input), f(ft.messages), f(ft.fixedComponents),
+                       f(ft.fixedServices), f(ft.starts), f(ft.frameSteps), f(ft.scheduled),
+                       f(ft.destroyAndLoad), f(ft.render), 0.0f});
+    for (auto& [k, v] : figures_)
+        v = 0.0;
+    figures_["objects"] = static_cast<double>(engine_.objectCount());
+    for (auto& s : samplers_)
+        s(figures_);
+    for (auto& [k, v] : figures_) {
+        std::vector<float>& column = series_[k];
+        // A figure that appears late starts at 0 for the frames before it.
+        column.resize(frames_.size() - 1, 0.0f);
+        column.push_back(static_cast<float>(v));
+    }
+    // The report's own cost, so that a run shows what measuring it took.
+    std::vector<float>& own = series_["timingMs"];
+    own.resize(frames_.size() - 1, 0.0f);
+    own.push_back(static_cast<float>(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+            .count()));
+}
+
+void TimingReport::recordOutsideFrame(double ms) {
+    FrameTimes ft;
+    ft.total = ms;
+    ft.destroyAndLoad = ms;
+    record(ft);
+}
+
 void TimingReport::addSampler(std::function<void(std::map<std::string, double>&)> sampler) {
     samplers_.push_back(std::move(sampler));
+}
+
+Json TimingReport::stats(const std::vector<float>& values) {
+    return stats(std::vector<double>(values.begin(), values.end()));
 }
 
 Json TimingReport::stats(std::vector<double> v) {
@@ -90,29 +99,26 @@ Json TimingReport::summary() const {
     auto series = [&](auto member) {
         std::vector<double> v;
         v.reserve(frames_.size());
-        for (std::size_t i = 0; i < frames_.size(); ++i)
-            v.push_back(member(frames_[i], presentMs_[i]));
+        for (const Row& r : frames_)
+            v.push_back(member(r, static_cast<double>(r.present)));
         return stats(std::move(v));
     };
     Json j;
     j["frames"] = frames_.size();
     j["renderer"] = renderer_;
     j["device"] = device_;
-    j["frameMs"] = series([](const FrameTimes& f, double) { return f.total; });
-    j["frameWithoutRenderMs"] =
-        series([](const FrameTimes& f, double) { return f.total - f.render; });
-    j["physicsMs"] = series([](const FrameTimes& f, double) { return f.fixedServices; });
-    j["fixedComponentsMs"] = series([](const FrameTimes& f, double) { return f.fixedComponents; });
-    j["componentStepsMs"] = series(
-        [](const FrameTimes& f, double) { return f.starts + f.frameSteps + f.fixedComponents; });
-    j["scheduledMs"] = series([](const FrameTimes& f, double) { return f.scheduled; });
-    j["inputAndMessagesMs"] =
-        series([](const FrameTimes& f, double) { return f.input + f.messages; });
-    j["destroyAndLoadMs"] = series([](const FrameTimes& f, double) { return f.destroyAndLoad; });
-    j["renderMs"] = series([](const FrameTimes& f, double) { return f.render; });
-    j["presentMs"] = series([](const FrameTimes&, double present) { return present; });
-    j["windowFrameMs"] =
-        series([](const FrameTimes& f, double present) { return f.total + present; });
+    j["frameMs"] = series([](const Row& f, double) { return f.total; });
+    j["frameWithoutRenderMs"] = series([](const Row& f, double) { return f.total - f.render; });
+    j["physicsMs"] = series([](const Row& f, double) { return f.fixedServices; });
+    j["fixedComponentsMs"] = series([](const Row& f, double) { return f.fixedComponents; });
+    j["componentStepsMs"] =
+        series([](const Row& f, double) { return f.starts + f.frameSteps + f.fixedComponents; });
+    j["scheduledMs"] = series([](const Row& f, double) { return f.scheduled; });
+    j["inputAndMessagesMs"] = series([](const Row& f, double) { return f.input + f.messages; });
+    j["destroyAndLoadMs"] = series([](const Row& f, double) { return f.destroyAndLoad; });
+    j["renderMs"] = series([](const Row& f, double) { return f.render; });
+    j["presentMs"] = series([](const Row&, double present) { return present; });
+    j["windowFrameMs"] = series([](const Row& f, double present) { return f.total + present; });
     Json extra = Json::object();
     for (auto& [k, v] : series_)
         extra[k] = stats(v);
@@ -122,11 +128,11 @@ Json TimingReport::summary() const {
     Json perFrame = Json::object();
     Json total = Json::array(), noRender = Json::array(), render = Json::array(),
          present = Json::array();
-    for (std::size_t i = 0; i < frames_.size(); ++i) {
-        total.push_back(rounded(frames_[i].total));
-        noRender.push_back(rounded(frames_[i].total - frames_[i].render));
-        render.push_back(rounded(frames_[i].render));
-        present.push_back(rounded(presentMs_[i]));
+    for (const Row& r : frames_) {
+        total.push_back(rounded(r.total));
+        noRender.push_back(rounded(r.total - r.render));
+        render.push_back(rounded(r.render));
+        present.push_back(rounded(r.present));
     }
     perFrame["frameMs"] = std::move(total);
     perFrame["frameWithoutRenderMs"] = std::move(noRender);
@@ -134,7 +140,7 @@ Json TimingReport::summary() const {
     perFrame["presentMs"] = std::move(present);
     for (auto& [k, v] : series_) {
         Json a = Json::array();
-        for (double x : v)
+        for (float x : v)
             a.push_back(rounded(x));
         perFrame[k] = std::move(a);
     }
@@ -152,6 +158,8 @@ bool TimingReport::write(const std::string& path) const {
     std::ofstream out(path);
     if (!out) return false;
     out << summary().dump(2) << '\n';
+    // A full disk shows at the flush, not at the write into the buffer.
+    out.flush();
     return static_cast<bool>(out);
 }
 

@@ -10,6 +10,7 @@ Trace::~Trace() {
 
 bool Trace::open(const std::string& path) {
     close();
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
 }
@@ -35,14 +36,14 @@ void Trace::emit(nlohmann::json& event, std::int64_t frame) {
     event["frame"] = frame;
     std::string line = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), file_);
     // Each line reaches the file at once, so a killed or crashed run keeps its trace to the end.
-    std::fflush(file_);
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+        failed_ = true;
 }
 
 void Trace::close() {
     if (holding_) release(0);
-    if (file_) std::fclose(file_);
+    if (file_ && std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
 }
 

@@ -18,6 +18,8 @@ class Trace {
     /// Starts writing to a file; false (and nothing written) when it cannot be opened.
     bool open(const std::string& path);
     bool active() const { return file_ != nullptr; }
+    /// Whether a line could not be written (a full disk, a closed device); the run should say so.
+    bool failed() const { return failed_; }
     /// Adds "frame" and "time" and writes one line; does nothing when no trace is open.
     void write(nlohmann::json event);
     void close();
@@ -31,6 +33,7 @@ class Trace {
     const Time& time_;
     std::FILE* file_ = nullptr;
     bool holding_ = false;
+    bool failed_ = false;
     std::vector<std::pair<std::int64_t, nlohmann::json>> held_;
 };
 

@@ -37,6 +37,7 @@ Engine::Engine(EngineConfig config)
     dataDir_ = config_.dataDir.empty() ? defaultDataDir() : config_.dataDir;
     log_.setKeepAll(config_.logAll);
     log_.setEcho(config_.echoLog);
+    log_.setEchoDebug(config_.echoDebug);
     registerAssertLog(log_);
     log_.onLine = [this](const LogEntry& e) {
         trace_.write({{"event", "log"},

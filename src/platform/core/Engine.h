@@ -58,6 +58,7 @@ struct EngineConfig {
     bool headless = true;
     bool logAll = false;
     bool echoLog = true;
+    bool echoDebug = false;  // debug lines on the terminal too (errors always are)
     Screen screen;
     std::string platform = "desktop";  // desktop | android | editor-windows | editor-linux
 };

@@ -21,8 +21,15 @@ void ProjectSettings::load(const std::filesystem::path& file, Log& log) {
             layers = std::move(names);
         }
         if (j.contains("fixedStep")) {
-            float f = j.at("fixedStep").get<float>();
-            if (f > 0.0f && f < 1.0f) fixedStep = f;
+            // Read as a double: a float cannot hold every number the file may give.
+            const nlohmann::json& v = j.at("fixedStep");
+            const double f = v.is_number() ? v.get<double>() : 0.0;
+            if (v.is_number() && f >= kMinFixedStep && f <= kMaxFixedStep)
+                fixedStep = static_cast<float>(f);
+            else
+                log.error(file.string() + ": field \"fixedStep\": " + v.dump() +
+                          " is no step length from " + std::to_string(kMinFixedStep) + " to " +
+                          std::to_string(kMaxFixedStep) + " s; using 1/60 s");
         }
     } catch (const std::exception& e) {
         log.error(file.string() + ": " + e.what() + "; using default project settings");

@@ -11,6 +11,10 @@ namespace eng {
 class Log;
 
 struct ProjectSettings {
+    /// Fixed steps the engine accepts, in seconds (10 kHz to 10 Hz).
+    static constexpr double kMinFixedStep = 1e-4;
+    static constexpr double kMaxFixedStep = 0.1;
+
     std::vector<std::string> layers{"Default"};
     float fixedStep = 1.0f / 60.0f;
     nlohmann::json raw = nlohmann::json::object();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/time/Time.h"
 
 extern char** environ;
 
@@ -30,6 +31,8 @@ using Json = nlohmann::json;
 // Bytes taken from the host per poll, so that a flood cannot stretch one frame without end.
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kChunksPerPoll = 4;
+// Time a poll may spend on the host's lines; a flood is taken over several frames.
+constexpr auto kPollTime = std::chrono::milliseconds(4);
 // How long a host gets to leave by itself once its input is closed, before it is stopped.
 constexpr auto kExitGrace = std::chrono::milliseconds(300);
 
@@ -57,9 +60,15 @@ struct ProcessId {
     unsigned long long started;
 };
 
-// Parent and start time of every process, from /proc.
-std::map<pid_t, std::pair<pid_t, unsigned long long>> processTable() {
-    std::map<pid_t, std::pair<pid_t, unsigned long long>> table;
+struct ProcessInfo {
+    pid_t parent = 0;
+    unsigned long long started = 0;
+    char state = '?';
+};
+
+// Parent, start time and state of every process, from /proc.
+std::map<pid_t, ProcessInfo> processTable() {
+    std::map<pid_t, ProcessInfo> table;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator("/proc", ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
@@ -79,16 +88,16 @@ std::map<pid_t, std::pair<pid_t, unsigned long long>> processTable() {
         if (close == std::string::npos) continue;
         std::istringstream rest(stat.substr(close + 1));
         std::string field;
-        pid_t parent = 0;
-        unsigned long long started = 0;
-        for (int i = 3; rest >> field; ++i) {  // field 3 is the state
-            if (i == 4) parent = static_cast<pid_t>(std::strtol(field.c_str(), nullptr, 10));
+        ProcessInfo info;
+        for (int i = 3; rest >> field; ++i) {
+            if (i == 3) info.state = field.empty() ? '?' : field[0];
+            if (i == 4) info.parent = static_cast<pid_t>(std::strtol(field.c_str(), nullptr, 10));
             if (i == 22) {
-                started = std::strtoull(field.c_str(), nullptr, 10);
+                info.started = std::strtoull(field.c_str(), nullptr, 10);
                 break;
             }
         }
-        table[static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10))] = {parent, started};
+        table[static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10))] = info;
     }
     return table;
 }
@@ -103,10 +112,40 @@ std::vector<ProcessId> descendants(pid_t root) {
         pid_t parent = todo.back();
         todo.pop_back();
         for (auto& [pid, info] : table)
-            if (info.first == parent) {
-                out.push_back({pid, info.second});
+            if (info.parent == parent) {
+                out.push_back({pid, info.started});
                 todo.push_back(pid);
             }
+    }
+    return out;
+}
+
+// Whether a process was started with the host's mark in its environment.
+bool carriesMark(pid_t pid, const std::string& entry) {
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string env;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0 && env.size() < (1u << 20);)
+        env.append(buf, std::size_t(n));
+    ::close(fd);
+    // Entries are NUL-terminated; the first one has no NUL before it.
+    const std::string needle = entry + '\0';
+    return env.compare(0, needle.size(), needle) == 0 ||
+           env.find('\0' + needle) != std::string::npos;
+}
+
+// The host's processes: those below `root`, and those carrying its mark that left the tree
+// (a daemon that forked twice is adopted by init, and its parent link no longer leads here).
+std::vector<ProcessId> hostProcesses(pid_t root, const std::string& markEntry) {
+    std::vector<ProcessId> out = root > 0 ? descendants(root) : std::vector<ProcessId>{};
+    const pid_t self = ::getpid();
+    for (auto& [pid, info] : processTable()) {
+        if (pid == root || pid == self) continue;
+        bool known = false;
+        for (const ProcessId& p : out)
+            known |= p.pid == pid;
+        if (!known && carriesMark(pid, markEntry)) out.push_back({pid, info.started});
     }
     return out;
 }
@@ -114,14 +153,28 @@ std::vector<ProcessId> descendants(pid_t root) {
 void signalIfSame(const ProcessId& p, int sig) {
     auto table = processTable();
     auto it = table.find(p.pid);
-    if (it != table.end() && it->second.second == p.started) kill(p.pid, sig);
+    if (it != table.end() && it->second.started == p.started) kill(p.pid, sig);
+}
+
+// Whether any of them still runs (a zombie has ended: it only waits to be reaped).
+bool anyAlive(const std::vector<ProcessId>& procs) {
+    auto table = processTable();
+    for (const ProcessId& p : procs) {
+        auto it = table.find(p.pid);
+        if (it != table.end() && it->second.started == p.started && it->second.state != 'Z')
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 ExecHost::ExecHost(Log& log, const std::string& command, std::chrono::milliseconds callTimeout,
-                   const std::string& platformName)
-    : log_(log), timeout_(callTimeout) {
+                   const std::string& platformName, const Time* time)
+    : log_(log), timeout_(callTimeout), time_(time) {
+    static int started = 0;
+    processMark_ = std::to_string(::getpid()) + "-" + std::to_string(++started) + "-" +
+                   std::to_string(Clock::now().time_since_epoch().count());
     int sv[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
         markEnded(std::string("cannot make the host channel: ") + std::strerror(errno));
@@ -139,8 +192,17 @@ ExecHost::ExecHost(Log& log, const std::string& command, std::chrono::millisecon
     char shell[] = "/bin/sh";
     char dashC[] = "-c";
     char* argv[] = {shell, dashC, cmd.data(), nullptr};
+    std::vector<std::string> env;
+    const std::string markPrefix = std::string(kProcessMarkVariable) + "=";
+    for (char** e = environ; e && *e; ++e)
+        if (std::string_view(*e).substr(0, markPrefix.size()) != markPrefix) env.emplace_back(*e);
+    env.push_back(markPrefix + processMark_);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv, environ);
+    int rc = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(sv[1]);
     if (rc != 0) {
@@ -162,36 +224,41 @@ ExecHost::ExecHost(Log& log, const std::string& command, std::chrono::millisecon
 ExecHost::~ExecHost() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (pid_ > 0) reap(true);
+    stop();
 }
 
-void ExecHost::reap(bool wait) {
-    if (pid_ <= 0) return;
+void ExecHost::reap() {
     int status = 0;
-    pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == 0 && wait) {
-        auto until = Clock::now() + kExitGrace;
-        while ((r = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::vector<ProcessId> below;
-        if (r == 0) {
-            below = descendants(pid_);
-            for (const ProcessId& p : below)
-                signalIfSame(p, SIGTERM);
-            kill(pid_, SIGTERM);
-            until = Clock::now() + kExitGrace;
-            while ((r = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (r == 0) {
-            kill(pid_, SIGKILL);
-            r = waitpid(pid_, &status, 0);
-        }
-        // Whatever under the shell ignored SIGTERM; gone ones are skipped by their start time.
-        for (const ProcessId& p : below)
-            signalIfSame(p, SIGKILL);
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) != 0) pid_ = -1;
+}
+
+void ExecHost::stop() {
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    // With its input closed, the host gets a moment to leave by itself.
+    auto until = Clock::now() + kExitGrace;
+    for (reap(); pid_ > 0 && Clock::now() < until; reap())
+        pause();
+    // What is left of it, including processes that left its tree; gone ones are skipped by
+    // their start time, so an id reused meanwhile is not signalled.
+    const std::vector<ProcessId> rest =
+        hostProcesses(pid_, std::string(kProcessMarkVariable) + "=" + processMark_);
+    if (pid_ <= 0 && rest.empty()) return;
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    for (const ProcessId& p : rest)
+        signalIfSame(p, SIGTERM);
+    until = Clock::now() + kExitGrace;
+    for (reap(); Clock::now() < until; reap()) {
+        if (pid_ <= 0 && !anyAlive(rest)) return;
+        pause();
     }
-    if (r == pid_ || r < 0) pid_ = -1;
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    for (const ProcessId& p : rest)
+        signalIfSame(p, SIGKILL);
 }
 
 void ExecHost::markEnded(const std::string& why) {
@@ -199,7 +266,7 @@ void ExecHost::markEnded(const std::string& why) {
     ended_ = true;
     endReason_ = why;
     log_.error("host program: " + why + "; host calls fail from now on");
-    reap(false);
+    reap();
 }
 
 void ExecHost::send(const std::string& line, Clock::time_point deadline) {
@@ -259,12 +326,22 @@ long ExecHost::readSome(Clock::time_point deadline, bool wait) {
     return 0;
 }
 
-ExecHost::LineResult ExecHost::processLines(std::int64_t wantId, Json* reply) {
+ExecHost::LineResult ExecHost::processLines(std::int64_t wantId, Json* reply,
+                                            Clock::time_point until) {
     LineResult result = LineResult::None;
     std::size_t start = 0;
-    while (result != LineResult::Reply && result != LineResult::Garbage) {
+    bool sawAll = false;  // no complete line is left
+    for (int n = 0; result == LineResult::None; ++n) {
+        // Parsing is the cost of a flood; the rest waits for the next poll (or the call fails).
+        if (n % 16 == 15 && Clock::now() >= until) {
+            result = LineResult::OutOfTime;
+            break;
+        }
         std::size_t nl = inbuf_.find('\n', start);
-        if (nl == std::string::npos) break;
+        if (nl == std::string::npos) {
+            sawAll = true;
+            break;
+        }
         std::string line = inbuf_.substr(start, nl - start);
         start = nl + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -272,8 +349,8 @@ ExecHost::LineResult ExecHost::processLines(std::int64_t wantId, Json* reply) {
         if (line.empty()) continue;
         LineResult r;
         if (line.size() > kMaxLineBytes) {
-            log_.error("host program line " + std::to_string(lineNo_) + ": longer than " +
-                       std::to_string(kMaxLineBytes) + " bytes; dropped");
+            badLine("host program line " + std::to_string(lineNo_) + ": longer than " +
+                    std::to_string(kMaxLineBytes) + " bytes; dropped");
             r = LineResult::Garbage;
         } else {
             r = handleLine(line, wantId, reply);
@@ -281,10 +358,11 @@ ExecHost::LineResult ExecHost::processLines(std::int64_t wantId, Json* reply) {
         if (r == LineResult::Reply || (r == LineResult::Garbage && wantId > 0)) result = r;
     }
     inbuf_.erase(0, start);
-    if (inbuf_.size() > kMaxLineBytes) {
+    // Only an unfinished line is left: too long already, its rest is skipped as it comes.
+    if (sawAll && inbuf_.size() > kMaxLineBytes) {
         ++lineNo_;
-        log_.error("host program line " + std::to_string(lineNo_) + ": longer than " +
-                   std::to_string(kMaxLineBytes) + " bytes; dropped");
+        badLine("host program line " + std::to_string(lineNo_) + ": longer than " +
+                std::to_string(kMaxLineBytes) + " bytes; dropped");
         inbuf_.clear();
         discarding_ = true;
         if (wantId > 0 && result == LineResult::None) result = LineResult::Garbage;
@@ -297,7 +375,7 @@ ExecHost::LineResult ExecHost::handleLine(const std::string& line, std::int64_t 
     const std::string where = "host program line " + std::to_string(lineNo_) + ": ";
     Json j = Json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-        log_.error(where + "not a JSON object with a \"type\": " + shortened(line));
+        badLine(where + "not a JSON object with a \"type\": " + shortened(line));
         return LineResult::Garbage;
     }
     stalled_ = false;  // it speaks again
@@ -306,8 +384,8 @@ ExecHost::LineResult ExecHost::handleLine(const std::string& line, std::int64_t 
         auto text = [&](const char* k) { return j.contains(k) && j[k].is_string(); };
         if (!text("object") || !text("method") || (j.contains("arg") && !text("arg")) ||
             j["object"].get<std::string>().empty() || j["method"].get<std::string>().empty()) {
-            log_.error(where + "a message needs texts \"object\" and \"method\" (and \"arg\" " +
-                       "when given): " + shortened(line));
+            badLine(where + "a message needs texts \"object\" and \"method\" (and \"arg\" " +
+                    "when given): " + shortened(line));
             return LineResult::Garbage;
         }
         if (pending_.size() >= kMaxPendingMessages) {
@@ -320,7 +398,7 @@ ExecHost::LineResult ExecHost::handleLine(const std::string& line, std::int64_t 
     }
     if (type == "reply") {
         if (!j.contains("id") || !j["id"].is_number_integer()) {
-            log_.error(where + "a reply needs a whole-number \"id\": " + shortened(line));
+            badLine(where + "a reply needs a whole-number \"id\": " + shortened(line));
             return LineResult::Garbage;
         }
         if (wantId <= 0 || j["id"].get<std::int64_t>() != wantId)
@@ -328,25 +406,53 @@ ExecHost::LineResult ExecHost::handleLine(const std::string& line, std::int64_t 
         *reply = std::move(j);
         return LineResult::Reply;
     }
-    log_.error(where + "unknown type \"" + shortened(type) + "\"");
+    badLine(where + "unknown type \"" + shortened(type) + "\"");
     return LineResult::Garbage;
+}
+
+void ExecHost::badLine(const std::string& text) {
+    // A host writing garbage as fast as it can must not turn the game into a log writer.
+    if (badLinesLogged_ < kMaxLoggedBadLinesPerFrame) {
+        ++badLinesLogged_;
+        log_.error(text);
+    } else {
+        ++badLinesUnlogged_;
+    }
+}
+
+Clock::time_point ExecHost::callDeadline() {
+    const auto now = Clock::now();
+    if (!time_) return now + timeout_;
+    const std::int64_t frame = time_->frameCount();
+    if (!budgetStarted_ || frame != budgetFrame_) {
+        budgetStarted_ = true;
+        budgetFrame_ = frame;
+        budgetEnd_ = now + timeout_;
+    }
+    return std::min(now + timeout_, budgetEnd_);
 }
 
 Json ExecHost::request(Json req) {
     if (ended_ || fd_ < 0) throw HostError(endReason_);
     if (stalled_) throw HostError("the host program has not answered an earlier call");
+    const auto deadline = callDeadline();
+    if (Clock::now() >= deadline)
+        throw HostError("the host program has had this frame's " +
+                        std::to_string(timeout_.count()) + " ms for calls already");
     const std::int64_t id = nextId_++;
     req["id"] = id;
-    const auto deadline = Clock::now() + timeout_;
     send(dumpLine(req), deadline);
     Json reply;
     while (true) {
-        LineResult r = processLines(id, &reply);
+        LineResult r = processLines(id, &reply, deadline);
         if (r == LineResult::Garbage)
             throw HostError("the host program answered with a line that is no reply");
         if (r == LineResult::Reply) break;
         if (ended_) throw HostError(endReason_);
-        if (readSome(deadline, true) < 0) {
+        // Checked before reading: a host that keeps writing other lines must not hold the
+        // call past its time.
+        if (r == LineResult::OutOfTime || Clock::now() >= deadline ||
+            readSome(deadline, true) < 0) {
             stalled_ = true;
             throw HostError("no reply from the host program within " +
                             std::to_string(timeout_.count()) + " ms");
@@ -385,10 +491,12 @@ bool ExecHost::readBool(std::string_view field) {
 
 void ExecHost::poll(std::vector<HostMessage>& out, std::size_t max) {
     if (fd_ >= 0 && !ended_) {
-        for (int i = 0; i < kChunksPerPoll && !ended_; ++i) {
-            long got = readSome(Clock::now(), false);
-            processLines(0, nullptr);
-            if (got <= 0) break;
+        const auto until = Clock::now() + kPollTime;
+        // What an earlier poll or call left unread first; more is read only once that is done.
+        LineResult r = processLines(0, nullptr, until);
+        for (int i = 0; i < kChunksPerPoll && !ended_ && r != LineResult::OutOfTime; ++i) {
+            if (readSome(Clock::now(), false) <= 0) break;
+            r = processLines(0, nullptr, until);
         }
     }
     if (dropped_ > 0) {
@@ -396,6 +504,12 @@ void ExecHost::poll(std::vector<HostMessage>& out, std::size_t max) {
                    std::to_string(kMaxPendingMessages) + " were waiting");
         dropped_ = 0;
     }
+    if (badLinesUnlogged_ > 0) {
+        log_.error("host program: " + std::to_string(badLinesUnlogged_) +
+                   " more bad lines dropped without a line each");
+        badLinesUnlogged_ = 0;
+    }
+    badLinesLogged_ = 0;
     while (!pending_.empty() && out.size() < max) {
         out.push_back(std::move(pending_.front()));
         pending_.pop_front();

@@ -74,8 +74,9 @@ HostBridge& HostBridge::install(Engine& engine, HostConfig config) {
                                                  config.kind == HostKind::DevFail);
             break;
         case HostKind::Exec:
-            activity = std::make_unique<ExecHost>(engine.log(), config.command, config.callTimeout,
-                                                  runningPlatformName(config.platform));
+            activity =
+                std::make_unique<ExecHost>(engine.log(), config.command, config.callTimeout,
+                                           runningPlatformName(config.platform), &engine.time());
             break;
     }
     HostBridge& bridge = install(engine, std::move(activity), config.platform);

@@ -4,10 +4,6 @@
 
 namespace eng {
 
-namespace {
-constexpr std::size_t kMaxKeptEntries = 20000;
-}
-
 const char* logLevelName(LogLevel l) {
     switch (l) {
         case LogLevel::Debug:
@@ -22,9 +18,10 @@ const char* logLevelName(LogLevel l) {
 
 void Log::write(LogLevel level, std::string_view text) {
     LogEntry e{level, std::string(text), enabled_ || keepAll_};
-    if (e.shown && echo_) std::fprintf(stderr, "[%s] %s\n", logLevelName(level), e.text.c_str());
+    if (e.shown && echo_ && (level != LogLevel::Debug || echoDebug_))
+        std::fprintf(stderr, "[%s] %s\n", logLevelName(level), e.text.c_str());
     if (onLine) onLine(e);
-    if (entries_.size() >= kMaxKeptEntries) entries_.erase(entries_.begin());
+    if (entries_.size() >= kMaxKeptEntries) entries_.pop_front();
     entries_.push_back(std::move(e));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The game's log: debug lines, error lines and exception entries. Every line also goes into the
-// trace, with whether it was shown.
+// trace, with whether it was shown. The terminal gets error lines, and debug lines only when asked.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace eng {
 
@@ -26,10 +26,14 @@ class Log {
     void setEnabled(bool on) { enabled_ = on; }
     bool enabled() const { return enabled_; }
     void setKeepAll(bool keep) { keepAll_ = keep; }
+    /// Whether shown lines go to stderr at all; debug ones only with setEchoDebug(true).
     void setEcho(bool echo) { echo_ = echo; }
+    void setEchoDebug(bool echo) { echoDebug_ = echo; }
 
+    /// Most lines kept; the oldest go first.
+    static constexpr std::size_t kMaxKeptEntries = 20000;
     /// Lines written so far (kept for tests and diagnostics, bounded).
-    const std::vector<LogEntry>& entries() const { return entries_; }
+    const std::deque<LogEntry>& entries() const { return entries_; }
     bool contains(std::string_view text) const;
     void clearEntries() { entries_.clear(); }
 
@@ -40,7 +44,8 @@ class Log {
     bool enabled_ = true;
     bool keepAll_ = false;
     bool echo_ = true;
-    std::vector<LogEntry> entries_;
+    bool echoDebug_ = false;
+    std::deque<LogEntry> entries_;
 };
 
 const char* logLevelName(LogLevel l);

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
@@ -16,9 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Another game process may hold the write lock while it flushes; waiting this long is still
-// far shorter than what would make a player notice a lost setting.
-constexpr int kBusyTimeoutMs = 5000;
+// Another game process may hold the write lock while it flushes. During play the store does not
+// wait for it: the changes stay pending and the flush is tried again a little later.
+constexpr int kBusyTimeoutMs = 50;
+// The last flush, as the store closes, has no later try: it waits longer.
+constexpr int kFinalBusyTimeoutMs = 3000;
+
+// What the game itself creates; a file with anything else in its schema (triggers, checks,
+// other tables or indexes) is not one the store writes through.
+constexpr const char* kTableSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 
 // SQLite's own files next to a database. They travel with a damaged file when it is moved
 // aside: a stale log left beside a new database would be replayed into it.
@@ -126,6 +135,42 @@ enum class Layout { kNone, kPrefs, kWrong, kError };
 
 constexpr const char* kWrongLayout = "it holds no prefs table of the expected layout";
 
+// Without spaces and in lower case: the same statement however it was spaced or cased.
+std::string squeezed(std::string_view sql) {
+    std::string out;
+    for (unsigned char c : sql)
+        if (std::isalnum(c) || c == '(' || c == ')' || c == ',' || c == '_')
+            out.push_back(static_cast<char>(std::tolower(c)));
+    return out;
+}
+
+// The file's first bytes: whether it can be an SQLite database at all, and whether its header
+// lets this SQLite write it (a write version above 2 does not).
+struct Header {
+    bool empty = false;
+    bool database = false;
+    bool writable = true;
+};
+
+Header readHeader(const fs::path& file) {
+    Header h;
+    // Only a regular file: what SQLite makes of anything else (a device, a folder) is its own
+    // error, and nothing there is to be moved aside.
+    std::error_code ec;
+    std::FILE* f = fs::is_regular_file(file, ec) ? std::fopen(file.c_str(), "rb") : nullptr;
+    if (f == nullptr) {
+        h.empty = true;
+        return h;
+    }
+    unsigned char bytes[100];
+    const std::size_t n = std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    h.empty = n == 0;
+    h.database = n == sizeof bytes && std::memcmp(bytes, "SQLite format 3", 16) == 0;
+    h.writable = !h.database || bytes[18] <= 2;
+    return h;
+}
+
 // What the file holds: nothing yet, our table, or something else. On kError, rc says why.
 Layout readLayout(sqlite3* conn, int& rc) {
     bool anyTable = false;
@@ -154,7 +199,46 @@ Layout readLayout(sqlite3* conn, int& rc) {
     if (rc != SQLITE_DONE) return Layout::kError;
     rc = SQLITE_OK;
     if (columns == 0) return anyTable ? Layout::kWrong : Layout::kNone;
-    return columns == 2 && expected ? Layout::kPrefs : Layout::kWrong;
+    if (columns != 2 || !expected) return Layout::kWrong;
+    // The table and its key index, and nothing else: a trigger or a check would make writes
+    // fail for ever, or change other keys.
+    Statement schema(conn, "SELECT type, name, sql FROM sqlite_master");
+    if ((rc = schema.prepared()) != SQLITE_OK) return Layout::kError;
+    while ((rc = sqlite3_step(schema.get())) == SQLITE_ROW) {
+        const std::string type = columnText(schema.get(), 0);
+        const std::string name = columnText(schema.get(), 1);
+        const std::string sql = columnText(schema.get(), 2);
+        const bool ours =
+            (type == "table" && name == "prefs" && squeezed(sql) == squeezed(kTableSql)) ||
+            (type == "index" && name == "sqlite_autoindex_prefs_1" &&
+             sqlite3_column_type(schema.get(), 2) == SQLITE_NULL);
+        if (!ours) {
+            rc = SQLITE_OK;
+            return Layout::kWrong;
+        }
+    }
+    if (rc != SQLITE_DONE) return Layout::kError;
+    rc = SQLITE_OK;
+    return Layout::kPrefs;
+}
+
+// Every row with a text key and a 32-bit value; the others are counted.
+int readRows(sqlite3* conn, IntMap& rows, std::size_t& badRows) {
+    Statement select(conn, "SELECT key, value FROM prefs");
+    if (select.prepared() != SQLITE_OK) return select.prepared();
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
+        if (sqlite3_column_type(select.get(), 0) != SQLITE_TEXT ||
+            sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER ||
+            value < std::numeric_limits<std::int32_t>::min() ||
+            value > std::numeric_limits<std::int32_t>::max()) {
+            ++badRows;
+            continue;
+        }
+        rows.insert_or_assign(columnText(select.get(), 0), static_cast<std::int32_t>(value));
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 enum class Outcome { kOk, kDamaged, kFailed };
@@ -168,7 +252,7 @@ struct Attempt {
 
 // Opens the file, checks it and reads every row. On anything but kOk the connection is closed
 // and db stays null.
-Attempt attach(const fs::path& file, sqlite3*& db) {
+Attempt attach(const fs::path& file, sqlite3*& db, int busyMs) {
     Attempt result;
     sqlite3* conn = nullptr;
     const auto fail = [&](Outcome outcome, std::string why) {
@@ -200,6 +284,11 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
                     sqlite3_errmsg(conn));
     };
 
+    // SQLite takes a file too short for its header for an empty database and writes over it.
+    const Header header = readHeader(file);
+    if (!header.empty && !header.database)
+        return fail(Outcome::kDamaged, "it is not an SQLite database");
+
     int rc = sqlite3_open_v2(file.string().c_str(), &conn,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -207,7 +296,7 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
                     conn != nullptr ? sqlite3_errmsg(conn) : sqlite3_errstr(rc));
     }
     sqlite3_extended_result_codes(conn, 1);
-    sqlite3_busy_timeout(conn, kBusyTimeoutMs);
+    sqlite3_busy_timeout(conn, busyMs);
 
     // Checked before anything writes to the file, so that a damaged one is kept as it was.
     {
@@ -223,7 +312,8 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     }
 
     // Also checked before anything writes, for the same reason.
-    switch (readLayout(conn, rc)) {
+    const Layout found = readLayout(conn, rc);
+    switch (found) {
         case Layout::kError:
             return failChecking(rc);
         case Layout::kWrong:
@@ -244,12 +334,21 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
     // table, and what is read is what the table holds.
     // A header can mark the file as one this SQLite may read but not write, although the file
     // itself is writable; every flush would then fail, so it is treated as damage.
+    // Only the header says so: a read-only file or folder, or a shared-memory file the player
+    // cannot use, refuse writes too, and the file is healthy.
     const auto failWriting = [&](int rc) {
-        if ((rc & 0xff) == SQLITE_READONLY && access(file.c_str(), W_OK) == 0)
+        if ((rc & 0xff) == SQLITE_READONLY && !header.writable)
             return fail(Outcome::kDamaged, "its header allows no writes");
         return failHere(rc);
     };
     rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY && found == Layout::kPrefs) {
+        // Another process is writing. What it has committed can be read meanwhile; writes
+        // wait for a later flush.
+        if ((rc = readRows(conn, result.rows, result.badRows)) != SQLITE_OK) return failHere(rc);
+        db = conn;
+        return result;
+    }
     if (rc != SQLITE_OK) return failWriting(rc);
     switch (readLayout(conn, rc)) {
         case Layout::kError:
@@ -257,9 +356,7 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
         case Layout::kWrong:
             return fail(Outcome::kDamaged, kWrongLayout);
         case Layout::kNone:
-            rc = sqlite3_exec(conn,
-                              "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
-                              nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(conn, kTableSql, nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return failWriting(rc);
             break;
         case Layout::kPrefs:
@@ -268,63 +365,44 @@ Attempt attach(const fs::path& file, sqlite3*& db) {
             if (rc != SQLITE_OK) return failWriting(rc);
             break;
     }
-    {
-        Statement select(conn, "SELECT key, value FROM prefs");
-        if (select.prepared() != SQLITE_OK) return failHere(select.prepared());
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-            if (sqlite3_column_type(select.get(), 0) != SQLITE_TEXT ||
-                sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER ||
-                value < std::numeric_limits<std::int32_t>::min() ||
-                value > std::numeric_limits<std::int32_t>::max()) {
-                ++result.badRows;
-                continue;
-            }
-            result.rows.insert_or_assign(columnText(select.get(), 0),
-                                         static_cast<std::int32_t>(value));
-        }
-        if (rc != SQLITE_DONE) return failHere(rc);
-    }
+    if ((rc = readRows(conn, result.rows, result.badRows)) != SQLITE_OK) return failHere(rc);
     rc = sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failHere(rc);
     db = conn;
     return result;
 }
 
-// The rows of a file that cannot be opened for writing (a read-only folder or file), read
-// without writing anything: the player still sees saved progress while nothing can be kept.
-// "immutable" lets SQLite read a WAL file where it may not create its shared-memory file.
+// The rows of a file that cannot be opened for writing (a read-only folder or file, a
+// shared-memory file the player cannot use), read without writing anything next to it: the
+// player still sees saved progress while nothing can be kept. Read from a private copy of the
+// file and its log, so that what is still only in the log is read too.
 IntMap readOnlyRows(const fs::path& file) {
     IntMap rows;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return rows;
-    std::string uri = "file:";
-    for (unsigned char c : file.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri.push_back(static_cast<char>(c));
-        } else {
-            constexpr char kHex[] = "0123456789ABCDEF";
-            uri += {'%', kHex[c >> 4], kHex[c & 15]};
-        }
+    static int copies = 0;
+    const fs::path dir =
+        fs::temp_directory_path(ec) /
+        ("brimful-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(++copies));
+    fs::remove_all(dir, ec);
+    if (!fs::create_directories(dir, ec)) return rows;
+    const fs::path copy = dir / "prefs.db";
+    fs::copy_file(file, copy, ec);
+    std::error_code noLog;  // a file without a log is the usual case
+    if (!ec && fs::is_regular_file(file.string() + "-wal", noLog))
+        fs::copy_file(file.string() + "-wal", copy.string() + "-wal", ec);
+    // The copies keep the file's permissions; SQLite needs to write beside a WAL it reads.
+    for (const fs::path& p : {copy, fs::path(copy.string() + "-wal")}) {
+        std::error_code ignored;
+        fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, ignored);
     }
-    uri += "?immutable=1";
     sqlite3* conn = nullptr;
-    if (sqlite3_open_v2(uri.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
-        Statement select(conn, "SELECT key, value FROM prefs");
-        if (select.prepared() == SQLITE_OK) {
-            while (sqlite3_step(select.get()) == SQLITE_ROW) {
-                const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
-                if (sqlite3_column_type(select.get(), 0) == SQLITE_TEXT &&
-                    sqlite3_column_type(select.get(), 1) == SQLITE_INTEGER &&
-                    value >= std::numeric_limits<std::int32_t>::min() &&
-                    value <= std::numeric_limits<std::int32_t>::max())
-                    rows.insert_or_assign(columnText(select.get(), 0),
-                                          static_cast<std::int32_t>(value));
-            }
-        }
+    if (!ec && sqlite3_open_v2(copy.c_str(), &conn, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        std::size_t bad = 0;
+        if (readRows(conn, rows, bad) != SQLITE_OK) rows.clear();
     }
     sqlite3_close_v2(conn);
+    fs::remove_all(dir, ec);
     return rows;
 }
 
@@ -341,6 +419,7 @@ struct PrefStore::Impl {
     bool erasePending = false;
     std::optional<double> lastTick;
     std::optional<double> pendingSince;
+    int busyMs = kBusyTimeoutMs;
     // Messages given since the file was last read or written, so a retry every few seconds
     // does not repeat them.
     std::set<std::string, std::less<>> reported;
@@ -385,7 +464,7 @@ struct PrefStore::Impl {
                 return false;
             }
         }
-        Attempt attempt = attach(file, db);
+        Attempt attempt = attach(file, db, busyMs);
         if (attempt.outcome == Outcome::kDamaged) {
             std::string aside;
             std::string moveWhy;
@@ -397,7 +476,7 @@ struct PrefStore::Impl {
             }
             report("preferences file " + where() + " is damaged (" + attempt.why +
                    "); moved aside to " + aside + "; starting from defaults");
-            attempt = attach(file, db);
+            attempt = attach(file, db, busyMs);
             // A second damaged file would mean the folder itself misbehaves; do not loop.
             if (attempt.outcome == Outcome::kDamaged) attempt.outcome = Outcome::kFailed;
         }
@@ -484,6 +563,9 @@ struct PrefStore::Impl {
 PrefStore::PrefStore() : impl_(std::make_unique<Impl>()) {}
 
 PrefStore::~PrefStore() {
+    Impl& s = *impl_;
+    s.busyMs = kFinalBusyTimeoutMs;
+    if (s.db != nullptr) sqlite3_busy_timeout(s.db, s.busyMs);
     flush();
 }
 

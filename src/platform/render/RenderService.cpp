@@ -227,6 +227,8 @@ void RenderService::onRender() {
         screenshotRequested_ = false;
         auto file = engine_.dataDir() / "screenshots" /
                     ("brimful-" + std::to_string(engine_.time().frameCount()) + ".png");
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
         std::string why;
         if (savePng(backend_->readPixels(), file, &why))
             engine_.log().debug("screenshot saved: " + file.string());

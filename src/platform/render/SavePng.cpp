@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/render/Image.h"
@@ -28,10 +31,26 @@ bool savePng(const Image& image, const std::filesystem::path& file, std::string*
             row[x * 4 + 3] = c.a;
         }
     }
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
-    if (!ok && error) *error = file.string() + ": " + IMG_GetError();
+    // Written through our own stream: SDL's file writer reports no failed write, so a full
+    // disk would leave a cut-off picture reported as saved.
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        if (error) *error = file.string() + ": " + std::strerror(errno);
+        SDL_FreeSurface(s);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(out, SDL_FALSE);
+    bool ok = rw && IMG_SavePNG_RW(s, rw, 1) == 0;
+    std::string why = ok ? "" : IMG_GetError();
+    if (ok && (std::fflush(out) != 0 || std::ferror(out))) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (!ok && error) *error = file.string() + ": " + why;
     SDL_FreeSurface(s);
     return ok;
 }

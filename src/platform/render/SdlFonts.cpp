@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/core/Engine.h"
+#include "platform/resources/Resources.h"
 
 namespace eng {
 
@@ -61,9 +62,27 @@ const FontChoice& SdlFonts::defaultFont() {
     return default_;
 }
 
+const FontChoice& SdlFonts::namedFont(const std::string& path) {
+    if (auto it = named_.find(path); it != named_.end()) return it->second;
+    FontChoice choice;
+    auto inside = Resources::resolveUnder(engine_.assetsDir(), path);
+    std::error_code ec;
+    if (!inside) {
+        engine_.log().error("font \"" + path +
+                            "\": path leaves the assets folder; the default font is used");
+    } else if (!std::filesystem::is_regular_file(*inside, ec)) {
+        engine_.log().error("font \"" + path + "\": no such file " + inside->string() +
+                            "; the default font is used");
+    } else {
+        choice.file = inside->string();
+    }
+    if (choice.file.empty()) choice = defaultFont();
+    return named_.emplace(path, choice).first->second;
+}
+
 TTF_Font* SdlFonts::font(const TextStyle& style) {
     int px = std::max(1, int(std::lround(style.sizePx)));
-    FontChoice choice = style.fontFile.empty() ? defaultFont() : FontChoice{style.fontFile, 0};
+    FontChoice choice = style.fontFile.empty() ? defaultFont() : namedFont(style.fontFile);
     if (choice.file.empty()) return nullptr;
     std::string key = choice.file + "#" + std::to_string(choice.index) + "@" + std::to_string(px);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;

@@ -29,12 +29,16 @@ class SdlFonts {
     SdlFonts& operator=(const SdlFonts&) = delete;
 
     const FontChoice& defaultFont();
+    /// A label's font: a file under the assets like every other path field; one that leaves
+    /// them, or is no file, is reported once and the default face is used instead.
+    const FontChoice& namedFont(const std::string& path);
     /// The style's face at its size; nullptr (reported once) when it cannot be opened.
     TTF_Font* font(const TextStyle& style);
 
   private:
     Engine& engine_;
     std::map<std::string, TTF_Font*> fonts_;
+    std::map<std::string, FontChoice> named_;
     FontChoice default_;
     bool looked_ = false;
 };

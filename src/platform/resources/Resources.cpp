@@ -1,6 +1,11 @@
 #include "platform/resources/Resources.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "platform/core/Errors.h"
@@ -45,6 +50,38 @@ std::optional<fs::path> Resources::resolveUnder(const fs::path& root, std::strin
     return full;
 }
 
+std::optional<std::string> Resources::readRegularFile(const fs::path& file, std::string& why) {
+    // Not blocking on open: a FIFO would wait for a writer for ever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
 std::optional<fs::path> Resources::resolve(std::string_view path,
                                            const std::vector<std::string>& extensions) const {
     for (const auto& ext : extensions) {
@@ -60,21 +97,20 @@ std::optional<fs::path> Resources::resolve(std::string_view path,
 std::optional<std::string> Resources::loadText(std::string_view path) const {
     auto file = resolve(path, {".txt", ""});
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string why;
+    return readRegularFile(*file, why);
 }
 
 const nlohmann::json* Resources::loadJson(std::string_view path) {
     if (auto it = jsonCache_.find(path); it != jsonCache_.end()) return &it->second;
     auto file = resolve(path, {".json"});
     if (!file) return nullptr;
-    std::ifstream in(*file, std::ios::binary);
+    std::string why;
+    const std::optional<std::string> text = readRegularFile(*file, why);
+    if (!text) throw DataError(file->string(), "", "cannot read it: " + why);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
+        j = nlohmann::json::parse(*text);
     } catch (const nlohmann::json::parse_error& e) {
         throw DataError(file->string(), "byte " + std::to_string(e.byte), e.what());
     } catch (const nlohmann::json::out_of_range& e) {

@@ -30,6 +30,10 @@ class Resources {
     /// Resolves path under root and confirms (after symlinks) that it stays inside.
     static std::optional<std::filesystem::path> resolveUnder(const std::filesystem::path& root,
                                                              std::string_view path);
+    /// The whole content of a regular file. Nothing, with `why` set, for one that cannot be
+    /// opened or read, or is a folder, a FIFO or a device (which could block or never end).
+    static std::optional<std::string> readRegularFile(const std::filesystem::path& file,
+                                                      std::string& why);
 
   private:
     std::filesystem::path root_;

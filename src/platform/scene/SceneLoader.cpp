@@ -69,9 +69,14 @@ void SceneLoader::loadBuildList() {
                 s.is_string() ? s.get<std::string>() : s.at("name").get<std::string>();
             std::string f = s.is_object() && s.contains("file") ? s.at("file").get<std::string>()
                                                                 : name + ".json";
-            if (!Resources::isSafeRelative(f))
-                throw DataError(file.string(), "scenes[" + std::to_string(i) + "]",
-                                "scene file path leaves the scenes folder");
+            // Kept in the list with no file, so the other scenes keep their build indices.
+            if (!Resources::isSafeRelative(f)) {
+                engine_.log().error(
+                    DataError(file.string(), "scenes[" + std::to_string(i) + "]",
+                              "scene file path \"" + f + "\" leaves the scenes folder")
+                        .what());
+                f.clear();
+            }
             buildList_.push_back(name);
             buildFiles_.push_back(f);
         }
@@ -89,8 +94,16 @@ int SceneLoader::indexOf(std::string_view name) const {
 }
 
 fs::path SceneLoader::sceneFile(int index) const {
-    return engine_.assetsDir() / "scenes" /
-           fs::u8path(buildFiles_[static_cast<std::size_t>(index)]);
+    const std::string& f = buildFiles_[static_cast<std::size_t>(index)];
+    const fs::path folder = engine_.assetsDir() / "scenes";
+    const fs::path named = folder / fs::u8path(f.empty() ? buildList_[std::size_t(index)] : f);
+    if (f.empty())
+        throw DataError(named.string(), "", "its build list entry leaves the scenes folder");
+    // A link in the scenes folder must not lead out of it, as for templates and pictures.
+    auto inside = Resources::resolveUnder(folder, f);
+    if (!inside)
+        throw DataError(named.string(), "", "the scene file leads outside the scenes folder");
+    return *inside;
 }
 
 void SceneLoader::setStartScene(std::variant<std::string, int> scene) {
@@ -162,11 +175,12 @@ void SceneLoader::loadNow(int buildIndex) {
 }
 
 Json SceneLoader::readSceneFile(const fs::path& file) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw DataError(file.string(), "", "cannot open the scene file");
+    std::string why;
+    const std::optional<std::string> text = Resources::readRegularFile(file, why);
+    if (!text) throw DataError(file.string(), "", "cannot read the scene file: " + why);
     Json entry;
     try {
-        entry = Json::parse(in);
+        entry = Json::parse(*text);
     } catch (const Json::parse_error& e) {
         throw DataError(file.string(), "byte " + std::to_string(e.byte), e.what());
     } catch (const Json::out_of_range& e) {
@@ -244,10 +258,12 @@ const Json& SceneLoader::templateEntry(std::string_view name, std::string& file)
         if (!path || !fs::is_regular_file(*path, ec))
             throw MissingObjectError("no template \"" + std::string(name) + "\"");
     }
-    std::ifstream in(*path, std::ios::binary);
+    std::string why;
+    const std::optional<std::string> text = Resources::readRegularFile(*path, why);
+    if (!text) throw DataError(path->string(), "", "cannot read the template: " + why);
     Json j;
     try {
-        j = Json::parse(in);
+        j = Json::parse(*text);
     } catch (const Json::parse_error& e) {
         throw DataError(path->string(), "byte " + std::to_string(e.byte), e.what());
     } catch (const Json::out_of_range& e) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -345,6 +346,25 @@ const DamageCase kDamageCases[] = {
          runSql(scratch, "CREATE TABLE scores(level INTEGER, stars INTEGER)");
          return readBytes(scratch);
      }},
+    // SQLite would take a file too short for its header for an empty database.
+    {"OneByte", [](const fs::path&) { return std::string("x"); }},
+    // Valid files whose schema is not the game's: writes would fail for ever or change keys.
+    {"TriggerDeletingOtherKeys",
+     [](const fs::path& scratch) {
+         runSql(scratch,
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN "
+                "DELETE FROM prefs WHERE key <> new.key; END;"
+                "INSERT INTO prefs VALUES('volume', 3)");
+         return readBytes(scratch);
+     }},
+    {"CheckRefusingWrites",
+     [](const fs::path& scratch) {
+         runSql(scratch,
+                "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL CHECK(value < 0));"
+                "INSERT INTO prefs VALUES('volume', -3)");
+         return readBytes(scratch);
+     }},
     {"PrefsTableOfAnotherLayout",
      [](const fs::path& scratch) {
          runSql(scratch,
@@ -424,6 +444,67 @@ TEST_F(PrefStoreTest, EmptyFileIsUsedAsANewDatabase) {
     EXPECT_EQ(onDisk(), (Pairs{{"volume", 3}}));
 }
 
+// A healthy save whose newest values are still only in its log, as a killed game leaves it,
+// beside a shared-memory file the player cannot use: nothing is moved aside, every value is read.
+TEST_F(PrefStoreTest, AHealthySaveIsReadWholeWhenItsSharedMemoryFileIsUnusable) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, "
+                           "value INTEGER NOT NULL); INSERT INTO prefs VALUES('old', 1);"
+                           "PRAGMA wal_checkpoint; PRAGMA wal_autocheckpoint=0;"
+                           "INSERT INTO prefs VALUES('new', 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(dir_ / "prefs.db-wal"), 0u) << "the newest value is in the log";
+    const std::string bytes = readBytes(file_);
+    fs::remove(dir_ / "prefs.db-shm");
+    fs::create_directory(dir_ / "prefs.db-shm");
+
+    Recorder rec;
+    {
+        PrefStore store;
+        store.setEvents(rec.events());
+        store.open(file_);
+        EXPECT_EQ(store.all(), (Pairs{{"new", 2}, {"old", 1}}));
+    }
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_TRUE(readBytes(file_) == bytes) << "the save is left as it was";
+    for (const std::string& e : rec.errors)
+        EXPECT_EQ(e.find("damaged"), std::string::npos) << e;
+}
+
+// Another game process in the middle of a long write: the store reads what is committed, keeps
+// its own change pending instead of waiting seconds for the lock, and writes it once it can.
+TEST_F(PrefStoreTest, AWriteLockHeldElsewhereDelaysTheFlushWithoutLosingIt) {
+    {
+        PrefStore first;
+        first.open(file_);
+        first.setInt("old", 1);
+        ASSERT_TRUE(first.flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        PrefStore store;
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(store.open(file_));
+        EXPECT_EQ(store.getInt("old", 0), 1);
+        store.setInt("new", 2);
+        EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(store.hasPending());
+        // Far below the seconds each of these waited for the lock before.
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_TRUE(store.flush());
+    }
+    sqlite3_close(other);
+    EXPECT_EQ(onDisk(), (Pairs{{"new", 2}, {"old", 1}}));
+}
+
 TEST_F(PrefStoreTest, RowsThatAreNoInt32AreSkippedAndReported) {
     runSql(file_,
            "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
@@ -467,6 +548,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, SharedFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "AFirst" : "BFirst"; });
 
 // Both start on a file that does not exist yet, then contend for the write lock on every flush.
+// A flush that finds the lock taken keeps its changes for the next one; none is lost.
 TEST_F(PrefStoreTest, TwoProcessesFlushingAtOnceLoseNothing) {
     constexpr int kRounds = 100;
     std::vector<pid_t> children;
@@ -475,12 +557,14 @@ TEST_F(PrefStoreTest, TwoProcessesFlushingAtOnceLoseNothing) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             PrefStore store;
-            bool ok = store.open(file_);
+            store.open(file_);
             for (int i = 0; i < kRounds; ++i) {
                 store.setInt(std::string(name) + "." + std::to_string(i), i);
-                ok = store.flush() && ok;
+                store.flush();
             }
-            _exit(ok ? 0 : 1);
+            for (int tries = 0; tries < 200 && !store.flush(); ++tries)
+                usleep(10000);
+            _exit(store.hasPending() ? 1 : 0);
         }
         children.push_back(pid);
     }
