@@ -9,8 +9,11 @@
 #include "behaviours/plat.h"
 #include "level/GlassFill.h"
 #include "level/GlassOut.h"
+#include "level/GuideHand.h"
+#include "level/LevelOutcome.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
+#include "progress/BackKey.h"
 #include "progress/ButtonManager.h"
 #include "progress/CameraController.h"
 #include "progress/GameOver.h"
@@ -20,8 +23,11 @@
 #include "progress/LevelCounter.h"
 #include "progress/LevelTextSet.h"
 #include "progress/LockedLevels.h"
+#include "progress/PanelShade.h"
+#include "progress/PauseMenu.h"
 #include "progress/ShakeUI.h"
 #include "progress/ShopManager.h"
+#include "progress/SoundSetting.h"
 #include "progress/Toast.h"
 
 void registerGameTypes(eng::Registry& registry) {
@@ -48,4 +54,10 @@ void registerGameTypes(eng::Registry& registry) {
     registerLockedLevels(registry);
     registerLevelCounter(registry);
     registerLevelTextSet(registry);
+    registerLevelOutcome(registry);
+    registerGuideHand(registry);
+    registerPauseMenu(registry);
+    registerBackKey(registry);
+    registerPanelShade(registry);
+    registerSoundSetting(registry);
 }
