@@ -34,6 +34,9 @@ struct AppOptions {
     bool fixedStep = false;  // window frames of exactly one physics step (a recording's frames)
 };
 
+/// The window's title while `scene` is active: the game's name, and a level's number.
+std::string windowTitleFor(const std::string& scene);
+
 /// Runs the game with these options; returns the process exit code.
 int runApp(const AppOptions& options);
 

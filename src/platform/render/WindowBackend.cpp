@@ -58,6 +58,12 @@ class WindowBackend final : public RenderBackend {
                         updateScreen();
                         draw = size();
                         SDL_GetWindowSize(window_, &win.x, &win.y);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                               e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                        engine.input().feedFocus(false);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                               e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                        engine.input().feedFocus(true);
                     }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -140,6 +146,7 @@ class WindowBackend final : public RenderBackend {
         updateScreen();
     }
     bool isWindow() const override { return true; }
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
     std::string rendererName() const override { return rendererNameOf(renderer_); }
     std::string deviceName() const override { return device_; }
 
