@@ -25,6 +25,7 @@
 #include "progress/LockedLevels.h"
 #include "progress/PanelShade.h"
 #include "progress/PauseMenu.h"
+#include "progress/PlayFieldFit.h"
 #include "progress/ShakeUI.h"
 #include "progress/ShopManager.h"
 #include "progress/SoundSetting.h"
@@ -60,4 +61,5 @@ void registerGameTypes(eng::Registry& registry) {
     registerBackKey(registry);
     registerPanelShade(registry);
     registerSoundSetting(registry);
+    registerPlayFieldFit(registry);
 }
