@@ -82,10 +82,17 @@ void collect(const Json& o, std::size_t layer, std::vector<std::vector<Box>>& la
         collect(k, layer, layers);
 }
 
+// Canvases may sit under plain objects (a level's canvas is part of its "Level" root).
+void findCanvases(const Json& o, std::vector<std::vector<Box>>& layers) {
+    if (has(o, "UiCanvas")) return collect(o, 0, layers);
+    for (const Json& k : o["children"])
+        findCanvases(k, layers);
+}
+
 std::vector<std::vector<Box>> layersOf(const Json& snapshot) {
     std::vector<std::vector<Box>> layers;
     for (const Json& r : snapshot["objects"])
-        if (has(r, "UiCanvas")) collect(r, 0, layers);
+        findCanvases(r, layers);
     return layers;
 }
 
