@@ -63,15 +63,25 @@ bool holdsWidgets(const Json& o) {
     return false;
 }
 
-void collect(const Json& o, std::size_t layer, std::vector<std::vector<Box>>& layers) {
+bool coversScreen(const Json& o, float w, float h) {
+    const Json& b = o["screenBox"];
+    return b[0].get<float>() <= 1 && b[1].get<float>() <= 1 && b[2].get<float>() >= w - 1 &&
+           b[3].get<float>() >= h - 1;
+}
+
+void collect(const Json& o, std::size_t layer, std::vector<std::vector<Box>>& layers, float w,
+             float h) {
     if (!o["activeInHierarchy"].get<bool>()) return;
     const bool ui = o.contains("screenBox");
-    if (ui && has(o, "UiButton")) {
+    // A full-screen shade (a button without bindings) is the floor of a modal panel: what it
+    // holds is a layer over everything before it.
+    const bool modal = ui && has(o, "UiImage") && coversScreen(o, w, h);
+    if (!modal && ui && has(o, "UiButton")) {
         const Json& b = o["screenBox"];
         layers[layer].push_back({b[0], b[1], b[2], b[3], o["path"]});
         return;  // what a button holds is part of it
     }
-    if (has(o, "UiCanvas") || (ui && has(o, "UiImage") && holdsWidgets(o))) {
+    if (modal || has(o, "UiCanvas") || (ui && has(o, "UiImage") && holdsWidgets(o))) {
         layers.emplace_back();
         layer = layers.size() - 1;
     } else if (ui && isWidget(o)) {
@@ -79,20 +89,21 @@ void collect(const Json& o, std::size_t layer, std::vector<std::vector<Box>>& la
         layers[layer].push_back({b[0], b[1], b[2], b[3], o["path"]});
     }
     for (const Json& k : o["children"])
-        collect(k, layer, layers);
+        collect(k, layer, layers, w, h);
 }
 
 // Canvases may sit under plain objects (a level's canvas is part of its "Level" root).
-void findCanvases(const Json& o, std::vector<std::vector<Box>>& layers) {
-    if (has(o, "UiCanvas")) return collect(o, 0, layers);
+void findCanvases(const Json& o, std::vector<std::vector<Box>>& layers, float w, float h) {
+    if (has(o, "UiCanvas")) return collect(o, 0, layers, w, h);
     for (const Json& k : o["children"])
-        findCanvases(k, layers);
+        findCanvases(k, layers, w, h);
 }
 
 std::vector<std::vector<Box>> layersOf(const Json& snapshot) {
     std::vector<std::vector<Box>> layers;
+    const float w = snapshot["screen"]["width"], h = snapshot["screen"]["height"];
     for (const Json& r : snapshot["objects"])
-        findCanvases(r, layers);
+        findCanvases(r, layers, w, h);
     return layers;
 }
 
