@@ -19,8 +19,9 @@ class LevelOutcome : public eng::Component {
   public:
     /// Game seconds without a moving drop after which the level counts as settled.
     static constexpr float kSettleSeconds = 2.0f;
-    /// A drop slower than this (world units per second) has stopped moving.
-    static constexpr float kStillSpeed = 0.05f;
+    /// A drop slower than this (world units per second) has stopped moving: resting liquid
+    /// still stirs a little, and a creeping drop can no longer reach the glass in time.
+    static constexpr float kStillSpeed = 0.5f;
 
     /// The gauge: its UI object is kept beside the glass; its bar's fill is drops / 71.
     eng::Ref<eng::Object> Gauge;
