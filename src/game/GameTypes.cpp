@@ -3,6 +3,7 @@
 #include "ads/ADButton.h"
 #include "ads/AdsTypes.h"
 #include "ads/ExtraInfoModule.h"
+#include "ads/PrivacyPolicyLink.h"
 #include "ads/admodule/AdModuleManager.h"
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
@@ -22,6 +23,7 @@
 #include "progress/HintScript.h"
 #include "progress/LevelCounter.h"
 #include "progress/LevelTextSet.h"
+#include "progress/LockBadge.h"
 #include "progress/LockedLevels.h"
 #include "progress/PanelShade.h"
 #include "progress/PauseMenu.h"
@@ -62,4 +64,6 @@ void registerGameTypes(eng::Registry& registry) {
     registerPanelShade(registry);
     registerSoundSetting(registry);
     registerPlayFieldFit(registry);
+    registerPrivacyPolicyLink(registry);
+    registerLockBadge(registry);
 }
