@@ -45,6 +45,12 @@ bool isInteger(const std::string& s) {
 
 }  // namespace
 
+std::string windowTitleFor(const std::string& scene) {
+    // Levels are named by their number; every other screen shows the game's name alone.
+    const bool level = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+    return level ? "杯满满 - 关卡 " + scene : "杯满满";
+}
+
 bool startScene(eng::Engine& engine, const std::string& scene) {
     auto& scenes = engine.scenes();
     bool isFile = scene.size() > 5 && scene.substr(scene.size() - 5) == ".json";
@@ -248,6 +254,7 @@ int runApp(const AppOptions& o) {
         const bool fixed = o.headless || o.fixedStep || recorder;
         engine.runFrame(fixed ? engine.time().fixedDeltaTime() : render->frameSeconds());
         if (recorder) recorder->capture(engine);
+        render->setWindowTitle(windowTitleFor(engine.scenes().activeName()));
         render->present();
     }
 

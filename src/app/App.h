@@ -35,6 +35,9 @@ struct AppOptions {
     bool verbose = false;  // debug lines on the terminal as well
 };
 
+/// The window's title while `scene` is active: the game's name, and a level's number.
+std::string windowTitleFor(const std::string& scene);
+
 /// Runs the game with these options; returns the process exit code.
 int runApp(const AppOptions& options);
 

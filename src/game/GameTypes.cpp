@@ -3,14 +3,18 @@
 #include "ads/ADButton.h"
 #include "ads/AdsTypes.h"
 #include "ads/ExtraInfoModule.h"
+#include "ads/PrivacyPolicyLink.h"
 #include "ads/admodule/AdModuleManager.h"
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "behaviours/plat.h"
 #include "level/GlassFill.h"
 #include "level/GlassOut.h"
+#include "level/GuideHand.h"
+#include "level/LevelOutcome.h"
 #include "level/LevelTypes.h"
 #include "platform/core/Registry.h"
+#include "progress/BackKey.h"
 #include "progress/ButtonManager.h"
 #include "progress/CameraController.h"
 #include "progress/GameOver.h"
@@ -19,9 +23,14 @@
 #include "progress/HintScript.h"
 #include "progress/LevelCounter.h"
 #include "progress/LevelTextSet.h"
+#include "progress/LockBadge.h"
 #include "progress/LockedLevels.h"
+#include "progress/PanelShade.h"
+#include "progress/PauseMenu.h"
+#include "progress/PlayFieldFit.h"
 #include "progress/ShakeUI.h"
 #include "progress/ShopManager.h"
+#include "progress/SoundSetting.h"
 #include "progress/Toast.h"
 
 void registerGameTypes(eng::Registry& registry) {
@@ -48,4 +57,13 @@ void registerGameTypes(eng::Registry& registry) {
     registerLockedLevels(registry);
     registerLevelCounter(registry);
     registerLevelTextSet(registry);
+    registerLevelOutcome(registry);
+    registerGuideHand(registry);
+    registerPauseMenu(registry);
+    registerBackKey(registry);
+    registerPanelShade(registry);
+    registerSoundSetting(registry);
+    registerPlayFieldFit(registry);
+    registerPrivacyPolicyLink(registry);
+    registerLockBadge(registry);
 }

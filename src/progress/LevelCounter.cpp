@@ -10,6 +10,8 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiEvents.h"
+#include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "util/PrefKeys.h"
 
@@ -94,16 +96,74 @@ void LevelGrid::onCreate() {
     }
 }
 
+void LevelGrid::chooseLayout(glm::vec2 size, float pixelsPerUnit, int count, int& cols,
+                             int& rowCount, float& tile) const {
+    const float minTile = minTilePixels / std::max(pixelsPerUnit, 1e-4f);
+    // Grows past the authored size only as far as the smallest readable tile needs.
+    const float largest = std::max(buttonSize.x, minTile);
+    cols = 1;
+    rowCount = count;
+    tile = 0.0f;
+    for (int c = 1; c <= count; ++c) {
+        const int r = (count + c - 1) / c;
+        const float t = std::min({size.x / c - gap, size.y / r - gap, largest});
+        if (t > tile + 1e-3f) {
+            tile = t;
+            cols = c;
+            rowCount = r;
+        }
+    }
+    if (tile >= minTile) return;
+    // Even the best grid would be unreadable: readable tiles, as many as fit, over pages.
+    tile = minTile;
+    cols = std::max(1, static_cast<int>((size.x + gap) / (minTile + gap)));
+    rowCount = std::max(1, static_cast<int>((size.y + gap) / (minTile + gap)));
+}
+
 void LevelGrid::onLateFrame() {
     auto* rect = object().get<eng::UiRect>();
-    if (!rect) return;
+    auto* events = engine().findService<eng::UiEvents>();
+    const int count = object().childCount();
+    if (!rect || !events || count == 0) return;
     const glm::vec2 size = rect->rect().size();
-    const glm::vec2 cell{size.x / static_cast<float>(std::max(columns, 1)),
-                         size.y / static_cast<float>(rows())};
-    const float s = std::clamp(
-        std::min((cell.x - gap) / buttonSize.x, (cell.y - gap) / buttonSize.y), 0.1f, 1.0f);
-    for (eng::Object* b : object().children())
-        if (b->localScale() != glm::vec3(s, s, 1.0f)) b->setLocalScale({s, s, 1.0f});
+    const float ppu = size.x > 0.0f ? events->screenBox(*rect).width() / size.x : 1.0f;
+    int cols = 1, rowCount = 1;
+    float tile = buttonSize.x;
+    chooseLayout(size, ppu, count, cols, rowCount, tile);
+    const int perPage = cols * rowCount;
+    pages_ = std::max(1, (count + perPage - 1) / perPage);
+    page = std::clamp(page, 0, pages_ - 1);
+    const float s = std::max(tile / buttonSize.x, 0.1f);
+    for (int i = 0; i < count; ++i) {
+        eng::Object& b = object().child(i);
+        const int j = i - page * perPage;
+        const bool shown = j >= 0 && j < perPage;
+        if (b.activeSelf() != shown) b.setActive(shown);
+        if (!shown) continue;
+        // Cells are fractions of the grid's rectangle; a short page fills from the top.
+        const glm::vec2 a{
+            (static_cast<float>(j % cols) + 0.5f) / static_cast<float>(cols),
+            1.0f - (static_cast<float>(j / cols) + 0.5f) / static_cast<float>(rowCount)};
+        if (auto* r = b.get<eng::UiRect>(); r && r->anchorMin() != a) {
+            r->setAnchorMin(a);
+            r->setAnchorMax(a);
+        }
+        if (b.localScale() != glm::vec3(s, s, 1.0f)) b.setLocalScale({s, s, 1.0f});
+    }
+    if (eng::Object* o = prevPage.get()) o->setActive(pages_ > 1 && page > 0);
+    if (eng::Object* o = nextPage.get()) o->setActive(pages_ > 1 && page < pages_ - 1);
+    if (eng::UiLabel* l = pageLabel.get()) {
+        l->object().setActive(pages_ > 1);
+        l->setText(std::to_string(page + 1) + " / " + std::to_string(pages_));
+    }
+}
+
+void LevelGrid::NextPage() {
+    page = std::min(page + 1, std::max(pages_ - 1, 0));
+}
+
+void LevelGrid::PrevPage() {
+    page = std::max(page - 1, 0);
 }
 
 void registerLevelCounter(eng::Registry& registry) {
@@ -116,5 +176,12 @@ void registerLevelCounter(eng::Registry& registry) {
         .field("columns", &LevelGrid::columns, eng::checks::wholeBetween(0, 1000))
         .field("maxLevels", &LevelGrid::maxLevels, eng::checks::wholeBetween(0, 100000))
         .field("buttonSize", &LevelGrid::buttonSize)
-        .field("gap", &LevelGrid::gap);
+        .field("gap", &LevelGrid::gap)
+        .field("minTilePixels", &LevelGrid::minTilePixels)
+        .field("page", &LevelGrid::page)
+        .field("pageLabel", &LevelGrid::pageLabel)
+        .field("prevPage", &LevelGrid::prevPage)
+        .field("nextPage", &LevelGrid::nextPage)
+        .method("NextPage", &LevelGrid::NextPage)
+        .method("PrevPage", &LevelGrid::PrevPage);
 }

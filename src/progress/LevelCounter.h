@@ -7,10 +7,12 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 namespace eng {
 class Registry;
-}
+class UiLabel;
+}  // namespace eng
 
 class LevelCounter : public eng::Component {
   public:
@@ -37,6 +39,18 @@ class LevelGrid : public eng::Component {
     glm::vec2 buttonSize{170.0f, 170.0f};
     /// Room kept between neighbouring buttons, in canvas units.
     float gap = 16.0f;
+    /// No button is drawn narrower than this many screen pixels: the grid takes more columns
+    /// where the screen is wide, and pages where even that cannot hold every level.
+    float minTilePixels = 80.0f;
+    /// The page shown (from 0), and the controls that turn it; hidden while one page holds all.
+    int page = 0;
+    eng::Ref<eng::UiLabel> pageLabel;
+    eng::Ref<eng::Object> prevPage;
+    eng::Ref<eng::Object> nextPage;
+
+    void NextPage();
+    void PrevPage();
+    int pageCount() const { return pages_; }
 
     /// Levels of the build list: the scenes "1", "2", … at build indices 3, 4, …
     static int LevelsInBuildList(eng::Engine& engine);
@@ -46,6 +60,10 @@ class LevelGrid : public eng::Component {
 
   private:
     int rows() const;
+    /// Columns, rows per page and the tile's width in canvas units for this rectangle.
+    void chooseLayout(glm::vec2 size, float pixelsPerUnit, int count, int& cols, int& rows,
+                      float& tile) const;
+    int pages_ = 1;
 };
 
 void registerLevelCounter(eng::Registry& registry);

@@ -26,6 +26,12 @@ struct PrefKeys {
     static constexpr std::string_view ChestShown = "HasBeenShowChestPanel";
     static constexpr std::int32_t ChestShownDefault = 0;
 
+    /// The sound setting: 1 on, 0 off (every voice muted).
+    static constexpr std::string_view Sound = "Sound";
+    static constexpr std::int32_t SoundOn = 1;
+    static constexpr std::int32_t SoundOff = 0;
+    static constexpr std::int32_t SoundDefault = SoundOn;
+
     /// Reward-unlock buttons use a key of their own choice (a GUID, their parent's name or a
     /// text set in the scene); 1 = paid for with a video.
     static constexpr std::int32_t RewardButtonDefault = 0;

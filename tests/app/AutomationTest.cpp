@@ -111,6 +111,7 @@ TEST(Automation, RejectsBadScriptsAndOptionsWithTheirPlace) {
         {R"({"frame":"x","key":"Delete"})", "line 2: a line needs a whole \"frame\""},
         {R"({"frame":1,"key":"Hyper"})", "line 2: unknown key name"},
         {R"({"frame":1,"draw":[[0,0]]})", "line 2: draw needs at least two points"},
+        {R"({"frame":1,"focus":"away"})", "line 2: \"focus\" is true or false"},
         {R"({"frame":1,"click":"/A","key":"Delete"})", "line 2: a line holds exactly one"},
         {R"(not json)", "line 2: not JSON"},
     };

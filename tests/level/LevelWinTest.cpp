@@ -7,8 +7,10 @@
 
 #include "level/GamePlayManager.h"
 #include "level/GlassFill.h"
+#include "level/LevelOutcome.h"
 #include "level/LineMaker.h"
 #include "platform/automation/Script.h"
+#include "platform/ui/UiLabel.h"
 #include "progress/GameRun.h"
 
 namespace {
@@ -51,6 +53,13 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     EXPECT_EQ(lm.allLines.size(), 1u);
     EXPECT_GE(fill.trigCont, GlassFill::kWinCount);
     EXPECT_FALSE(fill.canContinue);
+    // Long after the taps closed and the water settled: a won level is never offered a retry.
+    auto& outcome = run.comp<LevelOutcome>("/Level/GameManager");
+    EXPECT_TRUE(outcome.tapsClosed());
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_FALSE(run.at("/Level/Canvas/FailPanel").activeSelf());
+    EXPECT_EQ(run.comp<eng::UiLabel>("/Level/Canvas/Gauge/Text").text,
+              std::to_string(fill.trigCont) + " / 71");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5),

@@ -25,10 +25,11 @@ namespace flow_test {
 
 class GameRun {
   public:
-    /// Boots and runs until `scene` (a build index) has loaded and started.
-    explicit GameRun(int scene, const std::string& tag = "run") {
+    /// Boots and runs until `scene` (a build index) has loaded and started. With `freshStore`
+    /// false the store another run of the same tag kept (`keepStore`) is opened again.
+    explicit GameRun(int scene, const std::string& tag = "run", bool freshStore = true) {
         prefsFile = test::testFile("." + tag + ".prefs");
-        std::filesystem::remove(prefsFile);
+        if (freshStore) std::filesystem::remove(prefsFile);
         // Statics outlive an engine: start every run as a fresh process would.
         AdEmpty::platform = AdEmpty::platformName::VIVO;
         engine = test::quietEngine({.types = registerGameTypes});
@@ -46,7 +47,7 @@ class GameRun {
     }
     ~GameRun() {
         engine.reset();
-        std::filesystem::remove(prefsFile);
+        if (!keepStore) std::filesystem::remove(prefsFile);
     }
     eng::Engine& e() { return *engine; }
 
@@ -86,6 +87,7 @@ class GameRun {
     }
 
     std::filesystem::path prefsFile;
+    bool keepStore = false;
     std::unique_ptr<eng::Engine> engine;
     eng::Preferences* prefs = nullptr;
     test::RecordingHost* host = nullptr;

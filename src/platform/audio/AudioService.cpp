@@ -23,7 +23,12 @@ struct Voice {
     double start = 0.0;
     int channel = -1;
     Mix_Chunk* chunk = nullptr;
+    float volume = 1.0f;
 };
+
+int mixVolume(float volume, bool muted) {
+    return muted ? 0 : int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
+}
 
 }  // namespace
 
@@ -126,14 +131,14 @@ int AudioService::play(const std::string& clip, bool loop, float volume) {
     clipSeconds(clip);
     const Clip& c = backend_->clips[clip];
     if (!c.ok) return 0;
-    Voice v{clip, loop, engine_.time().realTimePrecise(), -1, c.chunk};
+    Voice v{clip, loop, engine_.time().realTimePrecise(), -1, c.chunk, volume};
     if (backend_->device) {
         v.channel = Mix_PlayChannel(-1, c.chunk, loop ? -1 : 0);
         if (v.channel < 0) {
             engine_.log().error("sound \"" + clip + "\": " + Mix_GetError());
             return 0;
         }
-        Mix_Volume(v.channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+        Mix_Volume(v.channel, mixVolume(volume, muted_));
     }
     // Voices that ended are forgotten as new ones start.
     std::erase_if(backend_->voices, [this](const auto& kv) { return !isPlaying(kv.first); });
@@ -162,9 +167,17 @@ bool AudioService::isPlaying(int voice) const {
 
 void AudioService::setVolume(int voice, float volume) {
     auto it = backend_->voices.find(voice);
-    if (it == backend_->voices.end() || !backend_->device) return;
-    if (isPlaying(voice))
-        Mix_Volume(it->second.channel, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (it == backend_->voices.end()) return;
+    it->second.volume = volume;
+    if (backend_->device && isPlaying(voice))
+        Mix_Volume(it->second.channel, mixVolume(volume, muted_));
+}
+
+void AudioService::setMuted(bool muted) {
+    muted_ = muted;
+    if (!backend_->device) return;
+    for (const auto& [id, v] : backend_->voices)
+        if (isPlaying(id)) Mix_Volume(v.channel, mixVolume(v.volume, muted_));
 }
 
 }  // namespace eng

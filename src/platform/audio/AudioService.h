@@ -30,12 +30,17 @@ class AudioService : public Service {
     void setVolume(int voice, float volume);
     /// Length of a clip in seconds; 0 when it cannot be loaded.
     float clipSeconds(const std::string& clip);
+    /// Silences every voice, playing and to come, without stopping any; each keeps its own
+    /// volume for when the sound comes back.
+    void setMuted(bool muted);
+    bool muted() const { return muted_; }
 
     struct Backend;
 
   private:
     Engine& engine_;
     std::unique_ptr<Backend> backend_;
+    bool muted_ = false;
 };
 
 }  // namespace eng

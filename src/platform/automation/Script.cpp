@@ -73,11 +73,13 @@ Script Script::parse(const std::string& text, const std::string& name) {
         l.frame = j["frame"].get<std::int64_t>();
         if (l.frame < 0) fail("frames are counted from 0");
         int kinds = j.contains("pointer") + j.contains("click") + j.contains("key") +
-                    j.contains("message") + j.contains("draw");
-        if (kinds != 1) fail("a line holds exactly one of pointer, click, key, message, draw");
+                    j.contains("message") + j.contains("draw") + j.contains("focus");
+        if (kinds != 1)
+            fail("a line holds exactly one of pointer, click, key, message, draw, focus");
         for (auto& [k, v] : j.items())
             if (k != "frame" && k != "pointer" && k != "world" && k != "screen" && k != "click" &&
-                k != "key" && k != "up" && k != "message" && k != "draw" && k != "speed")
+                k != "key" && k != "up" && k != "message" && k != "draw" && k != "speed" &&
+                k != "focus")
                 fail("unknown key \"" + k + "\"");
         if (j.contains("pointer")) {
             std::string p = j["pointer"].is_string() ? j["pointer"].get<std::string>() : "";
@@ -108,6 +110,10 @@ Script Script::parse(const std::string& text, const std::string& name) {
                 fail("unknown key name " + shown(j["key"]));
             if (j.contains("up") && !j["up"].is_boolean()) fail("\"up\" is true or false");
             l.kind = j.value("up", false) ? ScriptLine::Kind::KeyUp : ScriptLine::Kind::Key;
+        } else if (j.contains("focus")) {
+            if (!j["focus"].is_boolean()) fail("\"focus\" is true or false");
+            l.kind = ScriptLine::Kind::Focus;
+            l.focused = j["focus"].get<bool>();
         } else if (j.contains("message")) {
             const Json& m = j["message"];
             if (!m.is_object() || !m.contains("object") || !m["object"].is_string() ||
@@ -201,6 +207,9 @@ void Script::feed(Engine& engine) {
                 break;
             case ScriptLine::Kind::KeyUp:
                 in.feedKeyUp(l.key);
+                break;
+            case ScriptLine::Kind::Focus:
+                in.feedFocus(l.focused);
                 break;
             case ScriptLine::Kind::Message:
                 engine.postMessage(l.object, l.method, l.arg);

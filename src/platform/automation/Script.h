@@ -16,7 +16,17 @@ namespace eng {
 class Engine;
 
 struct ScriptLine {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Click, Key, KeyUp, Message, Draw };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Click,
+        Key,
+        KeyUp,
+        Message,
+        Draw,
+        Focus
+    };
     std::int64_t frame = 0;
     int lineNumber = 0;
     Kind kind = Kind::PointerMove;
@@ -25,6 +35,7 @@ struct ScriptLine {
     glm::vec2 position{0};    // pointer lines
     std::string target;       // click: UI object path
     Key key = Key::Delete;
+    bool focused = true;              // focus: the window gains (true) or loses (false) the focus
     std::string object, method, arg;  // message
     std::vector<glm::vec2> points;    // draw: world polyline
     float speed = 8.0f;               // draw: world units per second

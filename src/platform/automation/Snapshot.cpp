@@ -5,6 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/UiEvents.h"
+#include "platform/ui/UiRect.h"
 
 namespace eng {
 
@@ -30,6 +32,13 @@ Json describeObject(const Object& o, Engine& engine) {
     j["localPosition"] = vec(o.localPosition());
     j["localEulerAngles"] = vec(o.localEulerAngles());
     j["localScale"] = vec(o.localScale());
+    // Where a UI element lies on the screen, in pixels from the bottom left: what a layout
+    // check compares.
+    if (const auto* rect = o.get<UiRect>())
+        if (auto* ui = engine.findService<UiEvents>()) {
+            const UiBox b = ui->screenBox(*rect);
+            j["screenBox"] = {b.min.x, b.min.y, b.max.x, b.max.y};
+        }
     Json comps = Json::array();
     for (auto& c : o.components()) {
         if (c->destroyed()) continue;
@@ -48,6 +57,8 @@ Json describeObject(const Object& o, Engine& engine) {
 Json takeSnapshot(Engine& engine) {
     Json j;
     j["scene"] = {{"name", engine.scenes().activeName()}, {"index", engine.scenes().activeIndex()}};
+    j["screen"] = {{"width", engine.screen().width}, {"height", engine.screen().height}};
+    if (auto* ui = engine.findService<UiEvents>()) ui->layout();
     const Time& t = engine.time();
     j["time"] = {{"frame", t.runFrame()},
                  {"frameCount", t.frameCount()},

@@ -5,6 +5,7 @@ namespace eng {
 void Input::latch() {
     down_ = up_ = false;
     wheel_ = 0.0f;
+    focusLost_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
     for (const Event& e : events_) {
@@ -31,6 +32,10 @@ void Input::latch() {
                 break;
             case Ev::Wheel:
                 wheel_ += e.pos.y;
+                break;
+            case Ev::Focus:
+                if (focused_ && e.pos.x == 0.0f) focusLost_ = true;
+                focused_ = e.pos.x != 0.0f;
                 break;
         }
     }

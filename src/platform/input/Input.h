@@ -25,6 +25,10 @@ class Input {
     bool keyUp(Key k) const { return keyUp_[index(k)]; }
     /// Mouse wheel notches turned during this frame, positive away from the user.
     float wheel() const { return wheel_; }
+    /// The window lost the keyboard focus or was minimised during this frame.
+    bool focusLost() const { return focusLost_; }
+    /// The window has the focus (always, headless, unless a script says otherwise).
+    bool focused() const { return focused_; }
 
     // Feeding (script, window). Events take effect at the next latch.
     void feedPointerDown(glm::vec2 screen) { events_.push_back({Ev::Down, screen, Key::Count}); }
@@ -33,12 +37,15 @@ class Input {
     void feedKeyDown(Key k) { events_.push_back({Ev::KeyDown, {}, k}); }
     void feedKeyUp(Key k) { events_.push_back({Ev::KeyUp, {}, k}); }
     void feedWheel(float notches) { events_.push_back({Ev::Wheel, {0.0f, notches}, Key::Count}); }
+    void feedFocus(bool focused) {
+        events_.push_back({Ev::Focus, {focused ? 1.0f : 0.0f, 0.0f}, Key::Count});
+    }
 
     /// Applies the queued events as this frame's state (frame phase 1).
     void latch();
 
   private:
-    enum class Ev { Down, Move, Up, KeyDown, KeyUp, Wheel };
+    enum class Ev { Down, Move, Up, KeyDown, KeyUp, Wheel, Focus };
     struct Event {
         Ev kind;
         glm::vec2 pos;
@@ -49,6 +56,7 @@ class Input {
     bool down_ = false, held_ = false, up_ = false;
     glm::vec2 position_{0.0f};
     float wheel_ = 0.0f;
+    bool focused_ = true, focusLost_ = false;
     std::array<bool, static_cast<std::size_t>(Key::Count)> keyDown_{}, keyHeld_{}, keyUp_{};
 };
 

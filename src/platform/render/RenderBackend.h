@@ -41,6 +41,8 @@ class RenderBackend {
     virtual int refreshRate() const = 0;
     virtual void toggleFullscreen() = 0;
     virtual bool isWindow() const = 0;
+    /// The window's title (UTF-8); the headless surface has none.
+    virtual void setTitle(const std::string& title) = 0;
     /// The SDL renderer in use ("opengl", "software", ...).
     virtual std::string rendererName() const = 0;
     /// What runs it, as its driver says (GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)");

@@ -58,6 +58,13 @@ class RenderService : public Service, public PaintHooks {
     /// Headless targets draw only when asked (capture, screenshot) unless this is on.
     void setRenderEveryFrame(bool on) { everyFrame_ = on; }
     void toggleFullscreen() { backend_->toggleFullscreen(); }
+    /// The window's title; kept, and handed to the window only when it changes.
+    void setWindowTitle(const std::string& title) {
+        if (title == title_) return;
+        title_ = title;
+        backend_->setTitle(title);
+    }
+    const std::string& windowTitle() const { return title_; }
     /// The SDL renderer drawing the frames ("opengl", "software", ...).
     std::string rendererName() const { return backend_->rendererName(); }
     /// The device under it (GL_RENDERER), empty when unknown.
@@ -120,6 +127,7 @@ class RenderService : public Service, public PaintHooks {
     std::uint64_t lastPresent_ = 0;
     double dueAt_ = 0.0;  // performance counter time the next paced present is due
     std::function<void(double)> presentRecorder_;
+    std::string title_;
 };
 
 }  // namespace eng

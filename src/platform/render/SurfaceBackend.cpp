@@ -49,6 +49,7 @@ class SurfaceBackend final : public RenderBackend {
     bool vSyncActive() const override { return false; }
     int refreshRate() const override { return 60; }
     void toggleFullscreen() override {}
+    void setTitle(const std::string&) override {}
     bool isWindow() const override { return false; }
     std::string rendererName() const override { return rendererNameOf(renderer_); }
     std::string deviceName() const override { return {}; }

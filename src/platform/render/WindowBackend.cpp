@@ -1,6 +1,7 @@
 // The desktop window: its renderer, and its event pump feeding pointer, wheel and keys to input.
 #include <SDL.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
@@ -58,6 +59,12 @@ class WindowBackend final : public RenderBackend {
                         updateScreen();
                         draw = size();
                         SDL_GetWindowSize(window_, &win.x, &win.y);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                               e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                        engine.input().feedFocus(false);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                               e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                        engine.input().feedFocus(true);
                     }
                     break;
                 case SDL_MOUSEBUTTONDOWN:
@@ -135,11 +142,28 @@ class WindowBackend final : public RenderBackend {
         return mode.refresh_rate;
     }
     void toggleFullscreen() override {
-        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Borderless and the size of the display, done by hand: SDL's desktop fullscreen needs a
+        // window manager to resize the window, and without one the layout would follow a size
+        // the window never took.
+        if (!fullscreen_) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0)
+                return;
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        fullscreen_ = !fullscreen_;
         updateScreen();
     }
     bool isWindow() const override { return true; }
+    void setTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
     std::string rendererName() const override { return rendererNameOf(renderer_); }
     std::string deviceName() const override { return device_; }
 
@@ -185,6 +209,8 @@ class WindowBackend final : public RenderBackend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     bool vsync_ = true;
+    bool fullscreen_ = false;
+    SDL_Rect windowed_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960};
     std::string device_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/UiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -20,6 +21,8 @@ float UiCanvas::scaleFor(glm::vec2 screen, glm::vec2 reference, float match) {
 float UiCanvas::scaleFactor() const {
     if (!isScreenSpace()) return 1.0f;
     const Screen& s = engine().screen();
+    if (expand && s.width > 0 && s.height > 0 && referenceSize.x > 0 && referenceSize.y > 0)
+        return std::min(float(s.width) / referenceSize.x, float(s.height) / referenceSize.y);
     return scaleFor({float(s.width), float(s.height)}, referenceSize, match);
 }
 

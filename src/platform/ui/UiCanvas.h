@@ -20,6 +20,10 @@ class UiCanvas : public Component {
     glm::vec2 referenceSize{1080.0f, 1920.0f};
     /// 0 scales by the width ratio, 1 by the height ratio, between them a geometric blend.
     float match = 0.5f;
+    /// Instead of `match`: the largest scale at which the whole reference rectangle fits on the
+    /// screen, so that a layout that fits the reference fits every shape (extra room goes to
+    /// the sides on wide screens, above and below on tall ones).
+    bool expand = false;
 
     /// Pixels per canvas unit for a screen of that size.
     static float scaleFor(glm::vec2 screen, glm::vec2 reference, float match);

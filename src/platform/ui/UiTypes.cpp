@@ -155,7 +155,8 @@ void registerUiTypes(Registry& r) {
         .field("mode", &UiCanvas::mode)
         .field("sortOrder", &UiCanvas::sortOrder)
         .field("referenceSize", &UiCanvas::referenceSize)
-        .field("match", &UiCanvas::match);
+        .field("match", &UiCanvas::match)
+        .field("expand", &UiCanvas::expand);
     r.add<UiElement>("UiElement")
         .field("color", &UiElement::color)
         .field("raycastTarget", &UiElement::raycastTarget);
