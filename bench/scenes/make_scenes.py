@@ -9,6 +9,8 @@ drawing:  the stroke maker alone, for the drawing benchmark.
 window:   the drop basin under 29 resting strokes (a pegboard) and 5 taps; the script's one short
           stroke starts the taps: 30 strokes and at least 540 particles on screen (a window's
           uneven frames skip some spawns: about 600 there, 680 headless), for the window frame.
+          The drops draw their own pictures (discs).
+window_liquid: the same with the liquid layer drawing the drops as one body (the levels' look).
 Run from the repository root: python3 bench/scenes/make_scenes.py
 """
 import copy
@@ -117,6 +119,12 @@ def main():
         [-2.0, -1.0, 0.0, 1.0, 2.0], walls=True)
     window["objects"] += pegboard()
     write_scene("window", window)
+    liquid = copy.deepcopy(window)
+    liquid["name"] = "window_liquid"
+    liquid["comment"] = window["comment"] + " The liquid layer draws the drops as in the levels."
+    liquid["objects"].append({"name": "Liquid",
+                              "components": [{"type": "LiquidLayer", "sortingOrder": 2}]})
+    write_scene("window_liquid", liquid)
     write_script("window", [
         # A short stroke on the floor in the corner starts the taps.
         {"frame": 2, "draw": [[-2.6, -4.6], [-2.2, -4.6]], "speed": 8},

@@ -3,6 +3,7 @@
 #include "level/DynamicParticle.h"
 #include "level/GamePlayManager.h"
 #include "level/LineMaker.h"
+#include "level/LiquidLayer.h"
 #include "level/ParticleGenerator.h"
 #include "level/ParticleLook.h"
 #include "platform/core/Registry.h"
@@ -52,6 +53,7 @@ void registerLevelTypes(eng::Registry& r) {
         .method("TapClose", &ParticleGenerator::TapClose);
 
     registerParticleLook(r);
+    registerLiquidLayer(r);
 
     r.add<GamePlayManager>("GamePlayManager")
         .field("Pencil", &GamePlayManager::Pencil)

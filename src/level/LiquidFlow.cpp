@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "level/DynamicParticle.h"
+#include "level/LiquidLayer.h"
 #include "platform/physics2d/Physics2D.h"
 
 namespace {
@@ -48,6 +49,15 @@ void LiquidFlow::join(DynamicParticle& drop) {
     members_.push_back({eng::Ref<DynamicParticle>(&drop), 0.0f});
 }
 
+void LiquidFlow::setLayer(LiquidLayer* layer) {
+    layer_ = layer;
+}
+
+bool LiquidFlow::layerDraws() const {
+    const LiquidLayer* l = layer_.get();
+    return l && l->isActiveAndEnabled() && !l->object().destroyRequested();
+}
+
 void LiquidFlow::onFixedStep(float dt) {
     const auto start = std::chrono::steady_clock::now();
     drops_.clear();
@@ -57,6 +67,8 @@ void LiquidFlow::onFixedStep(float dt) {
         DynamicParticle* d = members_[k].drop.get();
         if (!d) continue;
         members_[kept++] = members_[k];
+        if (d->currentState == DynamicParticle::STATES::GAS && members_[kept - 1].gasSince < 0.0f)
+            members_[kept - 1].gasSince = engine_.time().time();
         if (!enabled_ || d->gas || !d->isActiveAndEnabled() || d->object().destroyRequested())
             continue;
         int material = -1;

@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 
 class DynamicParticle;
+class LiquidLayer;
 
 class LiquidFlow : public eng::Service {
   public:
@@ -21,6 +22,21 @@ class LiquidFlow : public eng::Service {
     explicit LiquidFlow(eng::Engine& engine);
 
     void join(DynamicParticle& drop);
+
+    /// A drop as the service keeps it.
+    struct Member {
+        eng::Ref<DynamicParticle> drop;
+        float stirred = 0.0f;
+        int steps = 0;           // physics steps since it joined
+        float gasSince = -1.0f;  // game time it was first seen as gas (-1: not yet)
+    };
+    /// Every drop that joined and still exists (as of the last step), in joining order.
+    const std::vector<Member>& members() const { return members_; }
+
+    /// The layer that draws the drops in place of their own pictures (the last one made).
+    void setLayer(LiquidLayer* layer);
+    /// Whether such a layer is there and drawing.
+    bool layerDraws() const;
 
     /// How water and lava behave; tests and tuning may change them.
     FlowMaterial& material(Material m) { return materials_[m]; }
@@ -36,12 +52,8 @@ class LiquidFlow : public eng::Service {
 
   private:
     eng::Engine& engine_;
-    struct Member {
-        eng::Ref<DynamicParticle> drop;
-        float stirred = 0.0f;
-        int steps = 0;  // physics steps since it joined
-    };
     std::vector<Member> members_;
+    eng::Ref<LiquidLayer> layer_;
     std::vector<std::size_t> memberOf_;  // this step's drops' places in members_
     std::vector<FlowDrop> drops_;
     FlowMaterial materials_[2];

@@ -1,6 +1,7 @@
 #include "level/ParticleLook.h"
 
 #include "level/DynamicParticle.h"
+#include "level/LiquidFlow.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 
@@ -47,6 +48,10 @@ void ParticleLook::apply() {
     eng::SpriteView* sprite = view.get();
     const DynamicParticle* p = particle.get();
     if (!sprite || !p) return;
+    // A liquid layer draws every drop; the drop's own picture stays as the rules set it, unseen.
+    const LiquidFlow* flow = engine().findService<LiquidFlow>();
+    const bool own = !(flow && flow->layerDraws());
+    if (sprite->enabled() != own) sprite->setEnabled(own);
     const eng::SpriteRef& want = spriteFor(LookOf(*p));
     // An empty picture path keeps whatever the sprite already shows.
     if (want.path.empty() || sprite->sprite.path == want.path) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a liquid particle by what it is: the picture follows DynamicParticle's state (water, lava,
 // gas), and a heated particle shows the steam picture under the GasCol tint its heating gave it.
-// Only the picture changes; the sprite's colour stays as the particle rules set it.
+// Only the picture changes; the sprite's colour stays as the particle rules set it. Where a
+// LiquidLayer draws the drops, the sprite is switched off and the layer draws the same look.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/render/WorldVisuals.h"

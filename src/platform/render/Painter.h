@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/core/Color.h"
+#include "platform/render/LiquidField.h"
 
 namespace eng {
 
@@ -163,6 +164,10 @@ class Painter {
     virtual void drawPolyline(std::span<const glm::vec2> points, const StrokeStyle& style) = 0;
     /// Many circles at once, from one cached disc picture.
     virtual void fillDiscs(std::span<const Disc> discs) = 0;
+    /// Liquids drawn as one body each (metaballs, LiquidField.h): blobs in screen pixels, each
+    /// shaded by its look. By default each blob is a plain disc of its look's body colour.
+    virtual void drawLiquid(std::span<const LiquidBlob> blobs,
+                            std::span<const LiquidLook, kLiquidLooks> looks);
     /// A stroke built once (StrokeMesh): its segments, then its round caps as discs. By
     /// default triangle by triangle, each in its first corner's colour, then fillDiscs.
     virtual void drawStroke(const StrokeMesh& mesh);

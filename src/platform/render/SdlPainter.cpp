@@ -56,6 +56,8 @@ SdlPainter::~SdlPainter() {
     for (auto& [k, e] : text_)
         SDL_DestroyTexture(e.tex);
     if (disc_) SDL_DestroyTexture(disc_);
+    if (liquidTexture_) SDL_DestroyTexture(liquidTexture_);
+    glLiquid_.reset();  // its textures go before the renderer
 }
 
 glm::ivec2 SdlPainter::targetSize() const {
@@ -265,6 +267,49 @@ void SdlPainter::fillDiscs(std::span<const Disc> discs) {
 }
 
 /// Hands the queued batch to SDL; every other kind of drawing calls it first.
+void SdlPainter::drawLiquid(std::span<const LiquidBlob> blobs,
+                            std::span<const LiquidLook, kLiquidLooks> looks) {
+    flushBatch();
+    if (blobs.empty()) return;
+    const glm::ivec2 target = targetSize();
+    if (!software_ && !glLiquidTried_) {
+        glLiquidTried_ = true;
+        std::string why;
+        glLiquid_ = GlLiquid::make(r_, why);
+        engine_.log().debug(glLiquid_ ? std::string("liquid layer: drawn on the GPU")
+                                      : "liquid layer: drawn in software (" + why + ")");
+    }
+    if (glLiquid_ && clips_.empty() && opacity() >= 1.0f && glLiquid_->draw(blobs, looks, target))
+        return;
+    liquidField_.render(blobs, looks, target);
+    const glm::ivec4 box = liquidField_.box();
+    if (box.z <= 0 || box.w <= 0) return;
+    if (!liquidTexture_ || liquidTextureSize_.x < box.z || liquidTextureSize_.y < box.w) {
+        if (liquidTexture_) SDL_DestroyTexture(liquidTexture_);
+        // Room for the whole target, so that it is made once.
+        liquidTextureSize_ = glm::max(target, glm::ivec2(box.z, box.w));
+        liquidTexture_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                           liquidTextureSize_.x, liquidTextureSize_.y);
+        if (!liquidTexture_) {
+            engine_.log().error(std::string("liquid layer: no picture: ") + SDL_GetError());
+            liquidTextureSize_ = glm::ivec2(0);
+            return;
+        }
+        SDL_SetTextureBlendMode(liquidTexture_, SDL_BLENDMODE_BLEND);
+    }
+    // The field's rows run bottom up, a texture's top down.
+    const std::vector<Color32>& px = liquidField_.pixels();
+    liquidRows_.resize(px.size());
+    for (int y = 0; y < box.w; ++y)
+        std::copy_n(px.begin() + std::ptrdiff_t(y) * box.z, box.z,
+                    liquidRows_.begin() + std::ptrdiff_t(box.w - 1 - y) * box.z);
+    const SDL_Rect part{0, 0, box.z, box.w};
+    SDL_UpdateTexture(liquidTexture_, &part, liquidRows_.data(), box.z * 4);
+    SDL_SetTextureAlphaMod(liquidTexture_, toByte(opacity()));
+    const SDL_FRect dst = toSdl(RectF{float(box.x), float(box.y), float(box.z), float(box.w)});
+    SDL_RenderCopyF(r_, liquidTexture_, &part, &dst);
+}
+
 void SdlPainter::flushBatch() {
     if (!batchIndices_.empty()) {
         // The corners carry the tints; the picture's own modulation stays neutral.

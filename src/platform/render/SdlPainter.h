@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/GlLiquid.h"
 #include "platform/render/Image.h"
+#include "platform/render/LiquidField.h"
 #include "platform/render/Painter.h"
 #include "platform/render/SdlFonts.h"
 #include "platform/render/StrokeMesh.h"
@@ -51,6 +53,11 @@ class SdlPainter final : public Painter {
     void drawStroke(const StrokeMesh& mesh) override;
 
     void fillDiscs(std::span<const Disc> discs) override;
+
+    /// On OpenGL the GPU pass (GlLiquid); otherwise, or when that cannot run, the software field
+    /// uploaded as one picture.
+    void drawLiquid(std::span<const LiquidBlob> blobs,
+                    std::span<const LiquidLook, kLiquidLooks> looks) override;
 
     /// Hands the queued batch to SDL; every other kind of drawing calls it first.
     void flushBatch();
@@ -111,6 +118,14 @@ class SdlPainter final : public Painter {
     std::vector<SDL_Vertex> scratch_;
     std::vector<glm::vec2> outline_, fan_;  // rounded rectangles' room
     StrokeMesh stroke_;
+    // The liquid layer: the GPU pass when it can run (tried once), else the software field and
+    // the streaming picture it is uploaded through.
+    std::unique_ptr<GlLiquid> glLiquid_;
+    bool glLiquidTried_ = false;
+    LiquidField liquidField_;
+    SDL_Texture* liquidTexture_ = nullptr;
+    glm::ivec2 liquidTextureSize_{0};
+    std::vector<Color32> liquidRows_;
 };
 
 /// The renderer's pixels so far this frame, bottom row first as Image keeps them.
