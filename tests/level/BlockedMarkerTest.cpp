@@ -35,7 +35,9 @@ TEST(BlockedMarker, SpansTheBlockedStretchThickAndOnTop) {
     for (eng::Object* o : run.e().allObjects()) {
         const eng::WorldVisual* v = o->get<eng::SpriteView>();
         if (!v) v = o->get<eng::PolylineView>();
-        if (v && o != &marker) EXPECT_LT(v->sortingOrder, view.sortingOrder) << o->path();
+        if (v && o != &marker) {
+            EXPECT_LT(v->sortingOrder, view.sortingOrder) << o->path();
+        }
     }
 }
 
