@@ -7,6 +7,8 @@
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "behaviours/plat.h"
+#include "editor/LevelEditor.h"
+#include "editor/MyLevelsPage.h"
 #include "level/GlassFill.h"
 #include "level/GlassOut.h"
 #include "level/LevelTypes.h"
@@ -48,4 +50,6 @@ void registerGameTypes(eng::Registry& registry) {
     registerLockedLevels(registry);
     registerLevelCounter(registry);
     registerLevelTextSet(registry);
+    registerLevelEditor(registry);
+    registerMyLevelsPage(registry);
 }

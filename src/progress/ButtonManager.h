@@ -9,14 +9,15 @@ class Registry;
 
 class ButtonManager : public eng::Component {
   public:
-    /// Native advertisement, then the active scene again, by its name.
+    /// Native advertisement, then the active scene again: by its name, or its file when it is
+    /// outside the build list.
     void Reload();
     /// Native advertisement, then "MainMenu".
     void Home();
     /// Native advertisement, then "LevelMenu".
     void Play();
-    /// The scene after the active one in the build list ("LevelMenu" after the last level); no
-    /// advertisement.
+    /// The scene after the active one in the build list ("LevelMenu" after the last level, when
+    /// the next entry is not a level); no advertisement.
     void NextLevel();
     /// Hides the parent of this button's object (the panel the button sits in).
     void Close();
