@@ -88,14 +88,22 @@ bool sameEntry(const Json& a, const Json& b) {
     return a == b;
 }
 
+// Coordinates far outside any play field are refused before they are narrowed to float.
+constexpr double kMaxCoordinate = 1.0e4;
+
+float readNumber(const Json& v, const std::string& file, const std::string& place) {
+    if (!v.is_number()) throw eng::DataError(file, place, "expected a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > kMaxCoordinate)
+        throw eng::DataError(file, place, "a number out of range");
+    return static_cast<float>(d);
+}
+
 glm::vec2 readVec2(const Json& v, const std::string& file, const std::string& place) {
-    if (v.is_number()) return glm::vec2(v.get<float>());
-    if (!v.is_array() || v.size() < 2 || !v[0].is_number() || !v[1].is_number())
+    if (v.is_number()) return glm::vec2(readNumber(v, file, place));
+    if (!v.is_array() || v.size() < 2)
         throw eng::DataError(file, place, "expected a number or [x, y]");
-    const glm::vec2 out{v[0].get<float>(), v[1].get<float>()};
-    if (!std::isfinite(out.x) || !std::isfinite(out.y))
-        throw eng::DataError(file, place, "a coordinate is not a finite number");
-    return out;
+    return {readNumber(v[0], file, place), readNumber(v[1], file, place)};
 }
 
 const Json* componentOf(const Json& entry, std::string_view type) {
@@ -140,12 +148,10 @@ std::optional<Piece> guessPiece(const Json& e, const std::string& file, const st
     if (e.contains("position")) p.position = readVec2(e["position"], file, place + " position");
     if (e.contains("rotation")) {
         const Json& r = e["rotation"];
-        if (r.is_number())
-            p.rotation = r.get<float>();
-        else if (r.is_array() && r.size() == 3 && r[2].is_number())
-            p.rotation = r[2].get<float>();
+        if (r.is_array() && r.size() == 3)
+            p.rotation = readNumber(r[2], file, place + " rotation");
         else
-            throw eng::DataError(file, place + " rotation", "expected degrees");
+            p.rotation = readNumber(r, file, place + " rotation");
     } else if (p.kind == PieceKind::WaterTap || p.kind == PieceKind::LavaTap ||
                p.kind == PieceKind::GasTap) {
         // A tap's jet direction is its turn.

@@ -19,8 +19,9 @@ void ButtonManager::requestNative() {
 void ButtonManager::Reload() {
     requestNative();
     eng::SceneLoader& scenes = engine().scenes();
-    // A scene from a file outside the build list (a player's own level) reloads its file.
-    if (scenes.activeIndex() < 0 && !scenes.activeFile().empty())
+    // A scene from a file whose name is not in the build list (a player's own level) reloads
+    // its file.
+    if (scenes.indexOf(scenes.activeName()) < 0 && !scenes.activeFile().empty())
         scenes.loadFile(scenes.activeFile());
     else
         scenes.load(scenes.activeName());

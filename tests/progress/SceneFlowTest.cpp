@@ -113,7 +113,7 @@ fs::path navigationAssets() {
     fs::path dir = fs::path(::testing::TempDir()) / "flow_nav_assets";
     fs::create_directories(dir / "scenes");
     const std::vector<std::string> names = {"Boot", "MainMenu", "LevelMenu", "1", "2",
-                                            "3",    "4",        "5",         "6"};
+                                            "3",    "4",        "5",         "6", "Editor"};
     nlohmann::json list = {{"scenes", names}};
     std::ofstream(dir / "scenes" / "build.json") << list.dump();
     for (const auto& n : names) {
@@ -149,6 +149,7 @@ TEST_F(Navigation, ButtonsLoadTheirScenesAndOnlyTheMenuButtonsAskForANativeAd) {
         int natives;
     } cases[] = {
         {"NextLevel in level 5", &ButtonManager::NextLevel, 7, "6", 8, 0},
+        // The scenes listed after the levels are not levels.
         {"NextLevel in the last level", &ButtonManager::NextLevel, 8, "LevelMenu", 2, 0},
         {"NextLevel in the map", &ButtonManager::NextLevel, 2, "1", 3, 0},
         {"Reload in level 5", &ButtonManager::Reload, 7, "5", 7, 1},
@@ -177,6 +178,21 @@ TEST_F(Navigation, ReloadGoesByTheSceneNameNotItsIndex) {
     press(&ButtonManager::Reload);
     EXPECT_EQ(scenes.activeName(), "5");
     EXPECT_EQ(scenes.activeIndex(), 7);
+}
+
+TEST_F(Navigation, ReloadOfAFileWhoseNameIsNotListedLoadsTheFileAgain) {
+    fs::path file = fs::path(::testing::TempDir()) / "flow_nav_mine.json";
+    std::ofstream(file) << R"({"name": "我的", "objects": [{"name": "Panel"}]})";
+    scenes.loadFileNow(file);
+    const int loads = scenes.loadCount();
+    eng::Object& o = f.engine->createObject("Button");
+    o.add<ButtonManager>().Reload();
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.loadCount(), loads + 1);
+    EXPECT_EQ(scenes.activeName(), "我的");
+    EXPECT_EQ(scenes.activeIndex(), -1);
+    EXPECT_EQ(scenes.activeFile(), file);
+    EXPECT_EQ(f.engine->find("Button"), nullptr);  // the scene was built anew
 }
 
 TEST_F(Navigation, NextLevelOutsideTheBuildListLoadsNothing) {
