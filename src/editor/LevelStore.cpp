@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Errors.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +126,11 @@ std::optional<std::string> LevelStore::nameForFile(std::string_view stem) {
 }
 
 fs::path LevelStore::pathFor(std::string_view name) const {
-    return dir_ / fileNameFor(cleanName(name));
+    fs::path p = dir_ / fileNameFor(cleanName(name));
+    // fileNameFor writes neither a separator nor a leading dot.
+    ENG_ASSERT(p.parent_path() == dir_ && p.filename().string().front() != '.',
+               "a level file outside the levels folder: " + p.string());
+    return p;
 }
 
 fs::path LevelStore::markPath(std::string_view name) const {
