@@ -110,21 +110,67 @@ bool parseVerifyLine(const std::string& line, CheckResult& r) {
     return false;
 }
 
+bool parseSolveLine(const std::string& line, CheckResult& r) {
+    static const std::regex kWon(
+        R"(^level .*: won, ([0-3]) stars, .* ([0-9.]+) wins per 1000 plays)");
+    static const std::regex kLost(R"(^level .*: NOT WON)");
+    std::smatch m;
+    if (std::regex_search(line, m, kWon)) {
+        r.solverRan = true;
+        r.solverWon = true;
+        r.difficulty = difficultyWord(std::stod(m[2]));
+        return true;
+    }
+    if (std::regex_search(line, kLost)) {
+        r.solverRan = true;
+        r.solverWon = false;
+        r.difficulty.clear();
+        return true;
+    }
+    return false;
+}
+
+std::string difficultyWord(double winsPer1000) {
+    if (winsPer1000 >= 200.0) return "容易";
+    if (winsPer1000 >= 20.0) return "普通";
+    return "难";
+}
+
 std::string LevelCheck::selfExecutable() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
 }
 
-LevelCheck::LevelCheck(std::string executable, std::filesystem::path file, bool withSolver)
-    : exe_(std::move(executable)), file_(std::move(file)), withSolver_(withSolver) {
+LevelCheck::LevelCheck(std::string executable, std::filesystem::path file, bool withSolver,
+                       double solveSeconds)
+    : exe_(std::move(executable)),
+      file_(std::move(file)),
+      withSolver_(withSolver),
+      solveSeconds_(solveSeconds) {
     startStage();
+}
+
+LevelCheck::~LevelCheck() {
+    child_.reset();  // ends a child still running before its folder goes
+    std::error_code ec;
+    if (!solveOut_.empty()) std::filesystem::remove_all(solveOut_, ec);
 }
 
 void LevelCheck::startStage() {
     child_ = std::make_unique<ChildProcess>();
     std::vector<std::string> argv = {exe_, stage_ == Stage::Verify ? "verify" : "solve",
                                      file_.string()};
+    if (stage_ == Stage::Solve) {
+        static int checks = 0;
+        solveOut_ =
+            std::filesystem::temp_directory_path() /
+            ("brimful-check-" + std::to_string(::getpid()) + "-" + std::to_string(checks++));
+        // Two plays at once: the game keeps the rest of the machine.
+        argv.insert(argv.end(), {"--time", std::to_string(static_cast<int>(solveSeconds_)),
+                                 "--jobs", "2", "--out", solveOut_.string()});
+    }
+    stageStart_ = std::chrono::steady_clock::now();
     std::string error;
     if (!child_->start(argv, error)) {
         result_.detail = error;
@@ -143,18 +189,7 @@ void LevelCheck::readLine(const std::string& line) {
             result_.detail = line;  // why the level could not be started
         return;
     }
-    // The solver reports "progress P" lines (P in 0..1) and ends on its verdict.
-    static const std::regex kProgress(R"(^progress ([0-9.]+))");
-    static const std::regex kDifficulty(R"(difficulty[ :=]+"?([^",\s]+))");
-    std::smatch m;
-    if (std::regex_search(line, m, kProgress)) {
-        const float p = std::clamp(std::stof(m[1]), 0.0f, 1.0f);
-        progress_ = std::max(progress_, 0.2f + 0.8f * p);
-        return;
-    }
-    if (std::regex_search(line, m, kDifficulty)) result_.difficulty = m[1];
-    if (line.find("solved") != std::string::npos || line.find(" won") != std::string::npos)
-        result_.solverWon = true;
+    parseSolveLine(line, result_);
 }
 
 void LevelCheck::endStage() {
@@ -165,8 +200,6 @@ void LevelCheck::endStage() {
             startStage();
             if (stage_ == Stage::Solve) return;
         }
-    } else if (stage_ == Stage::Solve) {
-        result_.solverRan = child_ && child_->exitCode() >= 0;
     }
     stage_ = Stage::Done;
     progress_ = 1.0f;
@@ -180,7 +213,15 @@ bool LevelCheck::update() {
     const bool running = child_->poll(lines);
     for (const std::string& l : lines)
         readLine(l);
-    if (stage_ == Stage::Verify) progress_ = std::min(progress_ + 0.002f, 0.19f);
+    const double t =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stageStart_).count();
+    if (stage_ == Stage::Verify) {
+        // The hint play has no progress of its own; a few seconds is usual.
+        progress_ = static_cast<float>(std::min(0.19, 0.19 * t / 5.0));
+    } else {
+        progress_ =
+            static_cast<float>(0.2 + 0.79 * std::min(1.0, t / std::max(solveSeconds_, 1.0)));
+    }
     if (!running) endStage();
     return stage_ != Stage::Done;
 }

@@ -5,6 +5,7 @@
 // crashes cannot take the game with it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,8 +50,13 @@ class LevelCheck {
     /// The game's own executable (this process), which knows `verify` and `solve`.
     static std::string selfExecutable();
 
+    /// Seconds of search the solver stage is given.
+    static constexpr double kSolveSeconds = 30.0;
+
     /// Starts checking `file` with `executable`; `withSolver` adds the solver stage.
-    LevelCheck(std::string executable, std::filesystem::path file, bool withSolver);
+    LevelCheck(std::string executable, std::filesystem::path file, bool withSolver,
+               double solveSeconds = kSolveSeconds);
+    ~LevelCheck();
     /// Advances without blocking; call once a frame. Returns true while still working.
     bool update();
     /// 0..1: the hint play is the first fifth, the solver the rest.
@@ -66,6 +72,9 @@ class LevelCheck {
     std::string exe_;
     std::filesystem::path file_;
     bool withSolver_;
+    double solveSeconds_;
+    std::filesystem::path solveOut_;  // the solver's files, removed with the check
+    std::chrono::steady_clock::time_point stageStart_;
     Stage stage_ = Stage::Verify;
     std::unique_ptr<ChildProcess> child_;
     float progress_ = 0.0f;
@@ -74,3 +83,7 @@ class LevelCheck {
 
 /// Reads a `brimful verify` verdict line; false when the line is none.
 bool parseVerifyLine(const std::string& line, CheckResult& r);
+/// Reads a `brimful solve` verdict line; false when the line is none.
+bool parseSolveLine(const std::string& line, CheckResult& r);
+/// The player's word for how often the solver's plays won (wins per 1000 plays).
+std::string difficultyWord(double winsPer1000);

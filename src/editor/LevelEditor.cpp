@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kHandleRadius = 0.28f;
 constexpr float kRotateHandleGap = 0.45f;
+constexpr float kFieldTop = 1.75f;                                // the bars cover the screen above
 const eng::Color kSelectionColour{0.961f, 0.510f, 0.682f, 1.0f};  // #F582AE
 const eng::Color kHintColour{0.961f, 0.510f, 0.682f, 0.7f};
 
@@ -82,6 +83,15 @@ void LevelEditor::onStart() {
     overlay_ = &engine().createObject("EditorOverlay");
     for (const char* name : {"Frame", "RotateHandle", "ScaleHandle", "HintDraft"})
         engine().createObject(name, overlay_.get());
+    // Faint lines every two grid steps over the play field, shown while the grid is on.
+    eng::Object& grid = engine().createObject("Grid", overlay_.get());
+    const eng::Color faint{0.137f, 0.161f, 0.275f, 0.08f};
+    for (float x = -2.5f; x <= 2.51f; x += 2.0f * kGridStep)
+        setPoints(lineOn(engine().createObject("V", &grid), faint, 0.012f, -50),
+                  {{x, -4.8f}, {x, kFieldTop}});
+    for (float y = -4.5f; y <= kFieldTop + 0.01f; y += 2.0f * kGridStep)
+        setPoints(lineOn(engine().createObject("H", &grid), faint, 0.012f, -50),
+                  {{-2.8f, y}, {2.8f, y}});
     try {
         if (std::optional<LevelDoc> draft = store_->loadDraft()) doc_ = std::move(*draft);
     } catch (const eng::DataError& e) {
@@ -384,6 +394,9 @@ void LevelEditor::showSelection() {
 
 void LevelEditor::updateLabels() {
     eng::Engine& e = engine();
+    if (eng::Object* overlay = overlay_.get())
+        if (eng::Object* grid = overlay->findChild("Grid"); grid && grid->activeSelf() != grid_)
+            grid->setActive(grid_);
     setLabel(e, "/Canvas/TopBar/Grid/Text", grid_ ? "网格开" : "网格关");
     setLabel(e, "/Canvas/TopBar/Hint/Text", hintMode_ ? "完成" : "提示线");
     setLabel(e, "/Canvas/Name", doc_.name);
@@ -483,21 +496,27 @@ void LevelEditor::New() {
     changed();
 }
 
-void LevelEditor::Save() {
+bool LevelEditor::saveLevel() {
     try {
         store_->save(doc_);
+        store_->saveDraft(doc_);
     } catch (const std::exception& e) {
         engine().log().error(std::string("editor: level not saved: ") + e.what());
         setStatus("保存失败");
-        return;
+        return false;
     }
-    store_->saveDraft(doc_);
     updateLabels();
     setStatus("已保存：" + doc_.name);
-    // A saved level is checked at once, so the list can mark one that cannot be won.
-    if (!check_) startCheck(false);
+    return true;
 }
 
+void LevelEditor::Save() {
+    // A saved level is checked at once, so the list can mark one that cannot be won; a check of
+    // the file as it was before is dropped.
+    if (!saveLevel()) return;
+    check_.reset();
+    startCheck(false);
+}
 void LevelEditor::PlayTest() {
     const std::filesystem::path file = store_->dir() / ".play.json";
     try {
@@ -512,9 +531,8 @@ void LevelEditor::PlayTest() {
 }
 
 void LevelEditor::Check() {
-    if (check_) return;
-    Save();
-    if (check_) check_.reset();  // the save's own check is replaced by the full one
+    if (!saveLevel()) return;
+    check_.reset();
     startCheck(true);
 }
 
@@ -557,7 +575,7 @@ void LevelEditor::finishCheck() {
         text = r.detail.find("FAILED") != std::string::npos || r.detail.empty() ? "无法过关"
                                                                                 : "无法检查";
     if (!r.difficulty.empty()) text += "，难度 " + r.difficulty;
-    if (checkWithSolver_ && !r.solverRan) text += "（未找到解题器）";
+    if (checkWithSolver_ && !r.solverRan) text += "（解题器未运行）";
     setStatus(text);
 }
 

@@ -84,6 +84,8 @@ class LevelEditor : public eng::Component {
     void showTransient(const Piece& p);
     void updateLabels();
     void setStatus(std::string text);
+    /// Writes the level to its file; false (and said on the status line) when it cannot.
+    bool saveLevel();
     void startCheck(bool withSolver);
     void finishCheck();
     Piece* selectedPiece();

@@ -86,4 +86,28 @@ TEST_F(EditorRun, TheCheckReportsALevelItsHintCannotWinAndAProgramThatCannotRun)
     EXPECT_FALSE(n.hintWon);
 }
 
+TEST_F(EditorRun, ImportKeepsALevelThatLoadsAndRefusesOneThatDoesNot) {
+    const fs::path good = fs::path(BRIMFUL_TEST_SCENES) / "editor" / "imported.json";
+    const std::string dataDir = " --data-dir " + data.string();
+    ASSERT_EQ(run("import " + good.string() + " --name 借来" + dataDir, log), 0) << text(log);
+    LevelStore store(data);
+    ASSERT_EQ(store.list().size(), 1u);
+    EXPECT_EQ(store.list()[0].name, "借来");
+    EXPECT_NE(store.mark("借来").state, LevelMark::State::Unchecked) << "checked as it came in";
+
+    const fs::path broken = data / "broken.json";
+    // A glass and a tap, but a template no game has: it reads as a level and does not load.
+    std::ofstream(broken)
+        << R"({"objects": [{"template": "level/Level"}, {"template": "level/Glass"},
+                                           {"template": "level/Tap"}, {"template": "no/such"}]})";
+    EXPECT_EQ(run("import " + broken.string() + dataDir, log), 1);
+    EXPECT_NE(text(log).find(broken.string()), std::string::npos) << text(log);
+    EXPECT_EQ(store.list().size(), 1u);
+
+    const fs::path out = data / "out.json";
+    ASSERT_EQ(run("export 借来 " + out.string() + dataDir, log), 0) << text(log);
+    EXPECT_EQ(fromScene(readLevelJson(out), "out.json").extras.size(), 2u);
+    EXPECT_EQ(run("export 没有 " + out.string() + dataDir, log), 1);
+}
+
 }  // namespace

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "editor/LevelEditor.h"
+#include "editor/LevelStore.h"
 #include "editor/MyLevelsPage.h"
 #include "game/GameTypes.h"
 #include "level/GamePlayManager.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiEvents.h"
+#include "platform/ui/UiLabel.h"
 #include "support/QuietEngine.h"
 #include "support/TestFile.h"
 
@@ -197,6 +200,50 @@ TEST_F(Editor, APlayTestIsTheLevelWithAWayBack) {
     EXPECT_EQ(engine->scenes().activeName(), "Editor");
     frame();
     EXPECT_EQ(doc().pieces.size(), 2u);
+}
+
+TEST_F(Editor, TheListPlaysEditsAndDeletesOnlyWhenAskedTwice) {
+    LevelStore store(data);
+    for (const char* name : {"甲", "乙"}) {
+        LevelDoc d;
+        d.name = name;
+        d.pieces = {makePiece(PieceKind::Glass, {1.5f, -3.85f}),
+                    makePiece(PieceKind::WaterTap, {-1.9f, 1.0f})};
+        store.save(d);
+    }
+    store.setMark("乙", {LevelMark::State::Unwinnable, 0, "", ""});
+    std::ofstream(store.pathFor("坏的")) << "{\"objects\": [";
+    open("MyLevels");
+    auto label = [&](const std::string& path) {
+        eng::Object* o = engine->find(path);
+        return o ? o->get<eng::UiLabel>()->text : std::string("(none)");
+    };
+    // By name: 乙 (E4 B9 99) before 坏 (E5 9D 8F) before 甲 (E7 94 B2).
+    EXPECT_EQ(label("/Canvas/View/List/Row1/Name"), "乙");
+    EXPECT_EQ(label("/Canvas/View/List/Row1/Mark"), "无法过关");
+    EXPECT_EQ(label("/Canvas/View/List/Row3/Name"), "甲");
+    EXPECT_EQ(label("/Canvas/View/List/Row3/Mark"), "未检查");
+
+    click("/Canvas/View/List/Row3/Delete");
+    EXPECT_TRUE(store.exists("甲"));
+    EXPECT_EQ(label("/Canvas/View/List/Row3/Delete/Text"), "确定?");
+    click("/Canvas/View/List/Row3/Delete");
+    EXPECT_FALSE(store.exists("甲"));
+    EXPECT_EQ(engine->find("/Canvas/View/List/Row3"), nullptr);
+
+    // A broken file is refused with its name; the page stays.
+    click("/Canvas/View/List/Row2/Play");
+    frame();
+    EXPECT_EQ(engine->scenes().activeName(), "MyLevels");
+    EXPECT_NE(engine->findOfType<MyLevelsPage>()->status().find(store.pathFor("坏的").string()),
+              std::string::npos);
+    click("/Canvas/View/List/Row1/Play");
+    frame();
+    EXPECT_EQ(engine->scenes().activeName(), "乙");
+    EXPECT_NE(engine->findOfType<GamePlayManager>(), nullptr);
+    click("/PlayReturn/ReturnButton");
+    frame();
+    EXPECT_EQ(engine->scenes().activeName(), "MyLevels");
 }
 
 }  // namespace
