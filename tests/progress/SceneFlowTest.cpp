@@ -110,7 +110,9 @@ TEST(CameraFit, TheHintCounterIsRefreshedEverywhereButTheLevelMap) {
 
 // A build list whose scenes hold a navigation button and nothing else.
 fs::path navigationAssets() {
-    fs::path dir = fs::path(::testing::TempDir()) / "flow_nav_assets";
+    // One folder per test: tests run side by side, and a file rewritten under another test's
+    // load reads as truncated.
+    fs::path dir = test::testFile("-flow_nav_assets");
     fs::create_directories(dir / "scenes");
     const std::vector<std::string> names = {"Boot", "MainMenu", "LevelMenu", "1", "2",
                                             "3",    "4",        "5",         "6", "Editor"};
@@ -129,7 +131,8 @@ fs::path navigationAssets() {
 }
 
 struct Navigation : ::testing::Test {
-    Flow f{540, 960, navigationAssets()};
+    fs::path assets = navigationAssets();
+    Flow f{540, 960, assets};
     eng::SceneLoader& scenes = f.engine->scenes();
     void SetUp() override { scenes.loadBuildList(); }
     ButtonManager& button() { return *f.engine->find("/Panel/Button")->get<ButtonManager>(); }
@@ -172,7 +175,7 @@ TEST_F(Navigation, ButtonsLoadTheirScenesAndOnlyTheMenuButtonsAskForANativeAd) {
 TEST_F(Navigation, ReloadGoesByTheSceneNameNotItsIndex) {
     // The same scene "5" run from a file outside the build list (index −1): only its name leads
     // back into the list.
-    fs::path file = fs::path(::testing::TempDir()) / "flow_nav_assets" / "scenes" / "5.json";
+    fs::path file = assets / "scenes" / "5.json";
     scenes.loadFileNow(file);
     ASSERT_EQ(scenes.activeIndex(), -1);
     press(&ButtonManager::Reload);
@@ -181,7 +184,7 @@ TEST_F(Navigation, ReloadGoesByTheSceneNameNotItsIndex) {
 }
 
 TEST_F(Navigation, ReloadOfAFileWhoseNameIsNotListedLoadsTheFileAgain) {
-    fs::path file = fs::path(::testing::TempDir()) / "flow_nav_mine.json";
+    fs::path file = test::testFile("-mine.json");
     std::ofstream(file) << R"({"name": "我的", "objects": [{"name": "Panel"}]})";
     scenes.loadFileNow(file);
     const int loads = scenes.loadCount();
