@@ -25,7 +25,7 @@ class ChildProcess {
     /// its output is drained (exitCode() is then known).
     bool poll(std::vector<std::string>& lines);
     int exitCode() const { return exitCode_; }
-    /// Ends the child (its own process only) and reaps it.
+    /// Ends the child and the processes it started (its process group), and reaps it.
     void stop();
 
   private:

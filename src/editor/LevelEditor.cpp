@@ -31,6 +31,11 @@ glm::vec2 turn(glm::vec2 v, float degrees) {
     return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
+// Pieces stay on the visible field below the bars, where they can be picked again.
+glm::vec2 onField(glm::vec2 p) {
+    return glm::clamp(p, glm::vec2(-2.8f, -5.0f), glm::vec2(2.8f, kFieldTop));
+}
+
 eng::PolylineView& lineOn(eng::Object& o, eng::Color colour, float width, int order) {
     auto* line = o.get<eng::PolylineView>();
     if (!line) line = &o.add<eng::PolylineView>();
@@ -188,13 +193,14 @@ void LevelEditor::dragTo(glm::vec2 world) {
     switch (drag_) {
         case Drag::Palette: {
             if (overUi(engine().input().pointerPosition())) break;
-            Piece p = makePiece(paletteKind_, grid_ ? snapTo(world, kGridStep) : world);
+            Piece p =
+                makePiece(paletteKind_, grid_ ? snapTo(onField(world), kGridStep) : onField(world));
             dragPiece_ = p;
             showTransient(p);
             break;
         }
         case Drag::Move: {
-            const glm::vec2 to = world + grabOffset_;
+            const glm::vec2 to = onField(world + grabOffset_);
             dragPiece_->position = grid_ ? snapTo(to, kGridStep) : to;
             break;
         }
@@ -240,8 +246,8 @@ void LevelEditor::release(glm::vec2 screen, glm::vec2 world) {
             // Over the UI the button's own click places it (or nothing, off the button).
             if (overUi(screen)) break;
             remember();
-            doc_.pieces.push_back(
-                makePiece(paletteKind_, grid_ ? snapTo(world, kGridStep) : world));
+            doc_.pieces.push_back(makePiece(
+                paletteKind_, grid_ ? snapTo(onField(world), kGridStep) : onField(world)));
             selected_ = static_cast<int>(doc_.pieces.size()) - 1;
             setStatus("已放置：" + std::string(pieceLabel(paletteKind_)));
             changed();

@@ -24,7 +24,10 @@ Json label(const std::string& text, int size) {
 
 Json playScene(const LevelDoc& doc, const std::string& returnScene, const std::string& text) {
     Json scene = toScene(doc);
-    const Json back = {{"target", "/PlayReturn"}, {"component", "SceneLink"}, {"method", "Open"}};
+    const Json back = {{"target", "/PlayReturn"},
+                       {"component", "ButtonManager"},
+                       {"method", "Open"},
+                       {"argument", returnScene}};
     Json& frame = scene["objects"][0];
     frame["override"]["Canvas/LevComp/NextButton"] = {
         {"components", {{{"type", "UiButton"}, {"bindings", {back}}}}}};
@@ -33,7 +36,7 @@ Json playScene(const LevelDoc& doc, const std::string& returnScene, const std::s
     scene["objects"].push_back(
         {{"name", "PlayReturn"},
          {"components",
-          {{{"type", "SceneLink"}, {"sceneName", returnScene}},
+          {{{"type", "ButtonManager"}},
            {{"type", "UiCanvas"},
             {"referenceSize", {1080, 1920}},
             {"match", 0.5},

@@ -58,6 +58,10 @@ void ButtonManager::NextLevel() {
     scenes.load(index + 1);
 }
 
+void ButtonManager::Open(const std::string& scene) {
+    engine().scenes().load(scene);
+}
+
 void ButtonManager::Close() {
     if (eng::Object* panel = object().parent()) panel->setActive(false);
 }
@@ -99,6 +103,7 @@ void registerButtonManager(eng::Registry& registry) {
         .method("Home", &ButtonManager::Home)
         .method("Play", &ButtonManager::Play)
         .method("NextLevel", &ButtonManager::NextLevel)
+        .method("Open", &ButtonManager::Open)
         .method("Close", &ButtonManager::Close)
         .method("Hint", &ButtonManager::Hint);
 }

@@ -1,5 +1,10 @@
-// What the editor's check reads from the verdict lines of `brimful verify` and `brimful solve`.
+// What the editor's check reads from the verdict lines of `brimful verify` and `brimful solve`,
+// and the child processes it reads them from.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "editor/LevelCheck.h"
 
@@ -39,4 +44,49 @@ TEST(LevelCheckLines, VerdictsAreReadAndOtherLinesIgnored) {
         EXPECT_EQ(s.solverRan, c.isSolve);
         EXPECT_EQ(s.difficulty, c.difficulty);
     }
+}
+
+namespace {
+
+// Running, as /proc tells: gone or a zombie (killed, waiting to be reaped) is not running.
+bool running(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] != 'Z';
+}
+
+}  // namespace
+
+TEST(ChildProcessTest, LinesArriveWithoutBlockingAndStoppingEndsWhatTheChildStarted) {
+    ChildProcess child;
+    std::string error;
+    // The child starts a worker of its own, says its id, and waits.
+    ASSERT_TRUE(child.start({"/bin/sh", "-c", "sleep 60 & echo $!; echo half; wait"}, error))
+        << error;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500 && lines.size() < 2; ++i) {
+        ASSERT_TRUE(child.poll(lines)) << "still running";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "half");
+    const std::string worker = lines[0];
+    ASSERT_TRUE(running(worker));
+    child.stop();
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = !running(worker);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone) << "the worker outlived the stopped child";
+
+    ChildProcess quick;
+    ASSERT_TRUE(quick.start({"/bin/sh", "-c", "printf 'a\\nno newline'; exit 3"}, error));
+    lines.clear();
+    for (int i = 0; i < 500 && quick.poll(lines); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "no newline"}));
+    EXPECT_EQ(quick.exitCode(), 3);
 }

@@ -198,6 +198,20 @@ TEST_F(Navigation, ReloadOfAFileWhoseNameIsNotListedLoadsTheFileAgain) {
     EXPECT_EQ(f.engine->find("Button"), nullptr);  // the scene was built anew
 }
 
+TEST_F(Navigation, OpenLoadsTheNamedSceneWithoutAnAdvertisement) {
+    scenes.loadNow(1);
+    const int natives = f.calls("ADShowNative");
+    button().Open("Editor");
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.activeName(), "Editor");
+    button().Open("Nowhere");
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.activeName(), "Editor");
+    EXPECT_TRUE(
+        f.engine->log().contains("scene \"Nowhere\" is not in the build list; nothing loaded"));
+    EXPECT_EQ(f.calls("ADShowNative"), natives);
+}
+
 TEST_F(Navigation, NextLevelOutsideTheBuildListLoadsNothing) {
     scenes.loadFileNow(fixture("camera.json"));
     eng::Object& o = f.engine->createObject("Button");
