@@ -6,12 +6,12 @@
 
 #include "editor/LevelCheck.h"
 #include "editor/PlayCopy.h"
-#include "level/PointerQuery.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Registry.h"
 #include "platform/render/WorldVisuals.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/PointerQuery.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiEvents.h"
 #include "platform/ui/UiImage.h"
@@ -113,7 +113,7 @@ void LevelEditor::onStart() {
 void LevelEditor::onFrame() {
     const eng::Input& in = engine().input();
     const glm::vec2 screen = in.pointerPosition();
-    const glm::vec3 w = PointerWorldPoint(engine());
+    const glm::vec3 w = eng::pointerWorldPoint(engine());
     const glm::vec2 world{w.x, w.y};
     // A release and a new press in one frame: the release came first when the pointer is held.
     const bool releaseFirst = in.pointerUp() && in.pointerHeld();
