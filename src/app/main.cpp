@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/App.h"
+#include "app/LevelFiles.h"
 #include "app/Verify.h"
 #include "solve/SolveCommand.h"
 
@@ -56,6 +57,19 @@ int main(int argc, char** argv) {
     verify->fallthrough();
     SolveCommand solve;
     CLI::App* solveCommand = addSolveCommand(cli, solve);
+    std::string importFile, importName, exportName, exportFile;
+    CLI::App* import = cli.add_subcommand(
+        "import",
+        "keep a level file among the player's levels (after loading it and playing its "
+        "hint); a file that is no level is refused");
+    import->add_option("FILE", importFile, "the level scene file")->required();
+    import->add_option("--name", importName, "the name to keep it under (default: its own)");
+    import->fallthrough();
+    CLI::App* exportCmd =
+        cli.add_subcommand("export", "write one of the player's levels to a file");
+    exportCmd->add_option("NAME", exportName, "the level's name")->required();
+    exportCmd->add_option("FILE", exportFile, "where to write it")->required();
+    exportCmd->fallthrough();
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -71,5 +85,10 @@ int main(int argc, char** argv) {
     }
     if (*verify) return runVerify(o, levels);
     if (*solveCommand) return runSolve(o, solve);
+    if (*import)
+        return runImport(
+            o, importFile,
+            importName.empty() ? std::nullopt : std::optional<std::string>(importName));
+    if (*exportCmd) return runExport(o, exportName, exportFile);
     return runApp(o);
 }

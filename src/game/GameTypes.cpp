@@ -8,6 +8,8 @@
 #include "behaviours/AIWithCharacterController.h"
 #include "behaviours/BehaviourTypes.h"
 #include "behaviours/plat.h"
+#include "editor/LevelEditor.h"
+#include "editor/MyLevelsPage.h"
 #include "level/GlassFill.h"
 #include "level/GlassOut.h"
 #include "level/GuideHand.h"
@@ -66,4 +68,6 @@ void registerGameTypes(eng::Registry& registry) {
     registerPlayFieldFit(registry);
     registerPrivacyPolicyLink(registry);
     registerLockBadge(registry);
+    registerLevelEditor(registry);
+    registerMyLevelsPage(registry);
 }

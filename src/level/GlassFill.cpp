@@ -71,12 +71,15 @@ void GlassFill::nextScene() {
     const eng::SceneLoader& scenes = e.scenes();
     if (auto* prefs = e.findService<eng::Preferences>()) {
         // Level k sits at build index k + 2: index − 1 is the next level's number.
-        if (scenes.activeIndex() >= 0)
+        // A scene outside the build list (a player's own level) may carry a level's name: its
+        // win must not replace that level's stars.
+        if (scenes.activeIndex() >= 0) {
             prefs->setInt(std::to_string(scenes.activeIndex() - 1), PrefKeys::LevelUnlocked);
-        else
+            prefs->setInt(PrefKeys::Star(scenes.activeName()), Star);
+        } else {
             e.log().error("nextScene: scene \"" + scenes.activeName() +
-                          "\" is not in the build list; no level unlocked");
-        prefs->setInt(PrefKeys::Star(scenes.activeName()), Star);
+                          "\" is not in the build list; no level unlocked, no stars saved");
+        }
     } else {
         e.log().error("nextScene: no preferences store; the win is not saved");
     }

@@ -18,7 +18,13 @@ void ButtonManager::requestNative() {
 
 void ButtonManager::Reload() {
     requestNative();
-    engine().scenes().load(engine().scenes().activeName());
+    eng::SceneLoader& scenes = engine().scenes();
+    // A scene from a file whose name is not in the build list (a player's own level) reloads
+    // its file.
+    if (scenes.indexOf(scenes.activeName()) < 0 && !scenes.activeFile().empty())
+        scenes.loadFile(scenes.activeFile());
+    else
+        scenes.load(scenes.activeName());
 }
 
 void ButtonManager::Home() {
@@ -40,11 +46,20 @@ void ButtonManager::NextLevel() {
                              "\" is not in the build list; nothing loaded");
         return;
     }
-    if (index + 1 >= static_cast<int>(scenes.buildList().size())) {
-        scenes.load("LevelMenu");  // the last level leads back to the map
+    // The last level leads back to the map, not into the scenes listed after the levels.
+    const auto& list = scenes.buildList();
+    const std::size_t next = static_cast<std::size_t>(index) + 1;
+    const bool nextIsLevel = next < list.size() && !list[next].empty() &&
+                             list[next].find_first_not_of("0123456789") == std::string::npos;
+    if (!nextIsLevel) {
+        scenes.load("LevelMenu");
         return;
     }
     scenes.load(index + 1);
+}
+
+void ButtonManager::Open(const std::string& scene) {
+    engine().scenes().load(scene);
 }
 
 void ButtonManager::Close() {
@@ -88,6 +103,7 @@ void registerButtonManager(eng::Registry& registry) {
         .method("Home", &ButtonManager::Home)
         .method("Play", &ButtonManager::Play)
         .method("NextLevel", &ButtonManager::NextLevel)
+        .method("Open", &ButtonManager::Open)
         .method("Close", &ButtonManager::Close)
         .method("Hint", &ButtonManager::Hint);
 }

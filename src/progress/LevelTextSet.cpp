@@ -6,8 +6,11 @@
 #include "platform/ui/UiLabel.h"
 
 void LevelTextSet::onStart() {
+    const std::string& name = engine().scenes().activeName();
+    // Shipped levels are numbers; a player's own level is titled by its name alone.
+    const bool number = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
     if (auto* label = object().get<eng::UiLabel>())
-        label->setText("关卡 " + engine().scenes().activeName());
+        label->setText(number ? "关卡 " + name : name);
     else
         engine().log().error("LevelTextSet: no label on \"" + object().path() + "\"");
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The level title inside a level scene: "关卡 " and the level's number, taken from the scene name.
+// The level title inside a level scene: "关卡 " and the level's number, taken from the scene name;
+// a player's own level (a name that is no number) is titled by its name alone.
 #include "platform/core/Component.h"
 
 namespace eng {

@@ -102,6 +102,27 @@ TEST_F(GlassLevel, StarsFollowTheInkLeftAtTheWinAndTheSavedWinReplacesTheLastOne
     EXPECT_FALSE(run.prefs->hasKey("4"));
 }
 
+TEST(GlassFileLevel, ALevelFromAFileLeavesTheStarsOfTheLevelOfItsNameAlone) {
+    GameRun run(1, "file");  // the main menu
+    run.prefs->setInt("Star1", 3);
+    // Level 1's own file, loaded as a player's level would be: named "1", outside the list.
+    run.e().scenes().loadFileNow(run.e().assetsDir() / "scenes" / "1.json");
+    run.frame();
+    auto& gm = run.comp<GamePlayManager>("/Level/GameManager");
+    gm.PenCapacity->setFillAmount(0.1f);
+    auto& fill = run.comp<GlassFill>("/Glass/Inner");
+    for (int i = 0; i < GlassFill::kWinCount; ++i) {
+        eng::Object& o = run.e().createObject("p");
+        o.setTag("DynamicParticle");
+        o.add<eng::Body2D>();
+        fill.onTriggerEnter(o.add<eng::CircleShape2D>());
+    }
+    run.frame(121);
+    ASSERT_TRUE(gm.LevComp->activeSelf());
+    EXPECT_EQ(run.prefs->getInt("Star1", -1), 3);
+    EXPECT_FALSE(run.prefs->hasKey("2"));
+}
+
 TEST(GlassStars, InkLevelsGiveTheAwardedStars) {
     const struct {
         float ink;

@@ -193,15 +193,22 @@ TEST_F(LevelMap, GridStartUpNumbersItsButtonsAndOffersTheChestAfterHalfASecond) 
 }
 
 TEST_F(LevelMap, TheLevelTitleReadsTheSceneName) {
-    const auto file = std::filesystem::path(::testing::TempDir()) / "12.json";
-    std::ofstream(file) << R"({"name": "12", "objects": [{"name": "Canvas",
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {{"12", "关卡 12"}, {"我的关卡 1", "我的关卡 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = std::filesystem::path(::testing::TempDir()) / "title.json";
+        std::ofstream(file) << R"({"name": ")" << c.name << R"(", "objects": [{"name": "Canvas",
         "components": [{"type": "UiCanvas"}], "children": [{"name": "LevelText",
         "components": [{"type": "UiRect"}, {"type": "UiLabel", "text": "关卡 "},
                        {"type": "LevelTextSet"}]}]}]})";
-    engine->scenes().loadFileNow(file);
-    frames(1);
-    EXPECT_EQ(engine->find("/Canvas/LevelText")->get<eng::UiLabel>()->text, "关卡 12");
-    std::filesystem::remove(file);
+        engine->scenes().loadFileNow(file);
+        frames(1);
+        EXPECT_EQ(engine->find("/Canvas/LevelText")->get<eng::UiLabel>()->text, c.title);
+        std::filesystem::remove(file);
+    }
 }
 
 }  // namespace

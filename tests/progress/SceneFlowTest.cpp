@@ -110,10 +110,12 @@ TEST(CameraFit, TheHintCounterIsRefreshedEverywhereButTheLevelMap) {
 
 // A build list whose scenes hold a navigation button and nothing else.
 fs::path navigationAssets() {
-    fs::path dir = fs::path(::testing::TempDir()) / "flow_nav_assets";
+    // One folder per test: tests run side by side, and a file rewritten under another test's
+    // load reads as truncated.
+    fs::path dir = test::testFile("-flow_nav_assets");
     fs::create_directories(dir / "scenes");
     const std::vector<std::string> names = {"Boot", "MainMenu", "LevelMenu", "1", "2",
-                                            "3",    "4",        "5",         "6"};
+                                            "3",    "4",        "5",         "6", "Editor"};
     nlohmann::json list = {{"scenes", names}};
     std::ofstream(dir / "scenes" / "build.json") << list.dump();
     for (const auto& n : names) {
@@ -129,7 +131,8 @@ fs::path navigationAssets() {
 }
 
 struct Navigation : ::testing::Test {
-    Flow f{540, 960, navigationAssets()};
+    fs::path assets = navigationAssets();
+    Flow f{540, 960, assets};
     eng::SceneLoader& scenes = f.engine->scenes();
     void SetUp() override { scenes.loadBuildList(); }
     ButtonManager& button() { return *f.engine->find("/Panel/Button")->get<ButtonManager>(); }
@@ -149,6 +152,7 @@ TEST_F(Navigation, ButtonsLoadTheirScenesAndOnlyTheMenuButtonsAskForANativeAd) {
         int natives;
     } cases[] = {
         {"NextLevel in level 5", &ButtonManager::NextLevel, 7, "6", 8, 0},
+        // The scenes listed after the levels are not levels.
         {"NextLevel in the last level", &ButtonManager::NextLevel, 8, "LevelMenu", 2, 0},
         {"NextLevel in the map", &ButtonManager::NextLevel, 2, "1", 3, 0},
         {"Reload in level 5", &ButtonManager::Reload, 7, "5", 7, 1},
@@ -171,12 +175,41 @@ TEST_F(Navigation, ButtonsLoadTheirScenesAndOnlyTheMenuButtonsAskForANativeAd) {
 TEST_F(Navigation, ReloadGoesByTheSceneNameNotItsIndex) {
     // The same scene "5" run from a file outside the build list (index −1): only its name leads
     // back into the list.
-    fs::path file = fs::path(::testing::TempDir()) / "flow_nav_assets" / "scenes" / "5.json";
+    fs::path file = assets / "scenes" / "5.json";
     scenes.loadFileNow(file);
     ASSERT_EQ(scenes.activeIndex(), -1);
     press(&ButtonManager::Reload);
     EXPECT_EQ(scenes.activeName(), "5");
     EXPECT_EQ(scenes.activeIndex(), 7);
+}
+
+TEST_F(Navigation, ReloadOfAFileWhoseNameIsNotListedLoadsTheFileAgain) {
+    fs::path file = test::testFile("-mine.json");
+    std::ofstream(file) << R"({"name": "我的", "objects": [{"name": "Panel"}]})";
+    scenes.loadFileNow(file);
+    const int loads = scenes.loadCount();
+    eng::Object& o = f.engine->createObject("Button");
+    o.add<ButtonManager>().Reload();
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.loadCount(), loads + 1);
+    EXPECT_EQ(scenes.activeName(), "我的");
+    EXPECT_EQ(scenes.activeIndex(), -1);
+    EXPECT_EQ(scenes.activeFile(), file);
+    EXPECT_EQ(f.engine->find("Button"), nullptr);  // the scene was built anew
+}
+
+TEST_F(Navigation, OpenLoadsTheNamedSceneWithoutAnAdvertisement) {
+    scenes.loadNow(1);
+    const int natives = f.calls("ADShowNative");
+    button().Open("Editor");
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.activeName(), "Editor");
+    button().Open("Nowhere");
+    f.engine->runFrame();
+    EXPECT_EQ(scenes.activeName(), "Editor");
+    EXPECT_TRUE(
+        f.engine->log().contains("scene \"Nowhere\" is not in the build list; nothing loaded"));
+    EXPECT_EQ(f.calls("ADShowNative"), natives);
 }
 
 TEST_F(Navigation, NextLevelOutsideTheBuildListLoadsNothing) {

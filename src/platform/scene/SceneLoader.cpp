@@ -166,6 +166,10 @@ void SceneLoader::loadFileNow(const fs::path& file) {
     replaceScene({"", -1, file});
 }
 
+void SceneLoader::loadFile(const fs::path& file) {
+    pending_ = Request{"", -1, file};  // named from the file when it loads
+}
+
 void SceneLoader::loadNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size()))
         throw DataError("build list", "index " + std::to_string(buildIndex), "no such scene");
@@ -231,6 +235,7 @@ void SceneLoader::replaceScene(const Request& r) {
                           ? entry["name"].get<std::string>()
                           : file.stem().string();
     activeIndex_ = r.index;
+    activeFile_ = r.file;
     ++loadCount_;
     engine_.resetSceneClock();
     if (r.startsRun) engine_.setFrameOrigin();

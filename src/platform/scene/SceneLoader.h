@@ -39,6 +39,9 @@ class SceneLoader {
     /// Loads a scene file at once, outside the build list (fixtures); throws DataError.
     /// Not during a frame walk (a programmer error): the load then waits for the frame's end.
     void loadFileNow(const std::filesystem::path& file);
+    /// Requests a load of a scene file outside the build list at the end of the frame; a bad
+    /// file is logged and leaves the current scene.
+    void loadFile(const std::filesystem::path& file);
     /// Loads a build-list scene at once; throws DataError when its file is bad. Not during a
     /// frame walk, as loadFileNow.
     void loadNow(int buildIndex);
@@ -48,6 +51,8 @@ class SceneLoader {
     const std::string& activeName() const { return activeName_; }
     /// Build index of the active scene; -1 for a file outside the build list.
     int activeIndex() const { return activeIndex_; }
+    /// The file of the active scene when it is outside the build list; empty otherwise.
+    const std::filesystem::path& activeFile() const { return activeFile_; }
     int loadCount() const { return loadCount_; }
 
     /// Copies a template (assets/templates/<path>.json, or a resource of kind "template") and
@@ -90,6 +95,7 @@ class SceneLoader {
     std::optional<std::variant<std::string, int>> startScene_;
     std::string activeName_;
     int activeIndex_ = -1;
+    std::filesystem::path activeFile_;
     int loadCount_ = 0;
     std::map<std::string, std::pair<std::string, nlohmann::json>, std::less<>> templates_;
 };
