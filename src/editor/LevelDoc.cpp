@@ -338,8 +338,12 @@ Json toScene(const LevelDoc& doc) {
         objects.push_back(e);
     for (const auto& stroke : doc.hints) {
         Json points = Json::array();
-        for (std::size_t i = 0; i < stroke.size(); ++i)
-            points.push_back({{"name", "P" + std::to_string(i)}, {"position", vec3(stroke[i])}});
+        for (std::size_t i = 0; i < stroke.size(); ++i) {
+            // Appended, not "P" + to_string: GCC 12's -Wrestrict misfires on that at -O2.
+            std::string name = "P";
+            name += std::to_string(i);
+            points.push_back({{"name", name}, {"position", vec3(stroke[i])}});
+        }
         objects.push_back({{"template", "level/HintLine"}, {"children", points}});
     }
     return {{"name", doc.name}, {"objects", objects}};
