@@ -24,9 +24,9 @@ ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "bench"))
 import timing_table  # noqa: E402
 
-spec = importlib.util.spec_from_file_location("make_scenes", ROOT / "bench/scenes/make_scenes.py")
-make_scenes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_scenes)
+_loader = importlib.util.spec_from_file_location("make_scenes", ROOT / "bench/scenes/make_scenes.py")
+make_scenes = importlib.util.module_from_spec(_loader)
+_loader.loader.exec_module(make_scenes)
 
 DROPS_PER_TAP = 136
 FRAMES = 900

@@ -11,16 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path testFile(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name() + suffix;
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::path(::testing::TempDir()) / name;
-}
+using test::testFile;
 
 std::string readText(const fs::path& file) {
     std::ifstream in(file);

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestFile.h"
+
 #include "platform/automation/Script.h"
 #include "solve/Search.h"
 #include "solve/Solver.h"
@@ -21,13 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A path in the temporary folder for this test (parameterized names hold a slash).
-fs::path testFile(const std::string& suffix) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name() + suffix;
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::path(::testing::TempDir()) / name;
-}
+using test::testFile;
 
 int run(const std::string& args, const fs::path& log) {
     std::string cmd = std::string(BRIMFUL_EXE) + " " + args + " >" + log.string() + " 2>&1";
