@@ -62,7 +62,7 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
               std::to_string(fill.trigCont) + " / 71");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 43, 44, 45),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 43, 44, 45, 46),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
