@@ -26,16 +26,19 @@ TEST(MapLook, LockedTilesShowALock) {
 TEST(MapLook, ANarrowScreenPagesThroughReadableTiles) {
     GameRun run(2);
     auto& grid = run.comp<LevelGrid>("/Canvas/Grid");
-    EXPECT_EQ(grid.pageCount(), 1);  // 540 × 960 holds all forty
-    EXPECT_FALSE(shown(run, "/MapExtras/NextPage"));
+    const std::string last = std::to_string(run.at("/Canvas/Grid").childCount());
+    const int portraitPages = grid.pageCount();
+    EXPECT_TRUE(shown(run, "/Canvas/Grid/1"));
+    EXPECT_FALSE(shown(run, "/MapExtras/PrevPage"));
+    EXPECT_EQ(shown(run, "/MapExtras/NextPage"), portraitPages > 1);
 
-    run.e().screen().width = 400;
-    run.e().screen().height = 900;
+    run.e().screen().width = 320;
+    run.e().screen().height = 640;
     run.frame(2);
-    ASSERT_GT(grid.pageCount(), 1);
+    ASSERT_GT(grid.pageCount(), portraitPages);
     EXPECT_FALSE(shown(run, "/MapExtras/PrevPage"));
     EXPECT_TRUE(shown(run, "/Canvas/Grid/1"));
-    EXPECT_FALSE(shown(run, "/Canvas/Grid/40"));
+    EXPECT_FALSE(shown(run, "/Canvas/Grid/" + last));
     auto& ui = eng::UiEvents::of(run.e());
     EXPECT_GE(ui.screenBox(run.comp<eng::UiRect>("/Canvas/Grid/1")).width(), 80.0f - 0.5f);
 
@@ -44,17 +47,17 @@ TEST(MapLook, ANarrowScreenPagesThroughReadableTiles) {
         run.frame(2);
     }
     EXPECT_EQ(grid.page, grid.pageCount() - 1);
-    EXPECT_TRUE(shown(run, "/Canvas/Grid/40"));
+    EXPECT_TRUE(shown(run, "/Canvas/Grid/" + last));
     EXPECT_FALSE(shown(run, "/Canvas/Grid/1"));
     EXPECT_TRUE(shown(run, "/MapExtras/PrevPage"));
 
-    // Back to a screen that holds them all: one page again, every tile shown.
+    // Back to the portrait screen: its own pages again, the page kept in range.
     run.e().screen().width = 540;
     run.e().screen().height = 960;
     run.frame(2);
-    EXPECT_EQ(grid.pageCount(), 1);
-    EXPECT_TRUE(shown(run, "/Canvas/Grid/1"));
-    EXPECT_TRUE(shown(run, "/Canvas/Grid/40"));
+    EXPECT_EQ(grid.pageCount(), portraitPages);
+    EXPECT_LT(grid.page, portraitPages);
+    EXPECT_TRUE(shown(run, "/Canvas/Grid/" + last));
 }
 
 }  // namespace

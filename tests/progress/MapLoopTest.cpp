@@ -89,7 +89,7 @@ TEST(MapLoop, TheMapHasOneButtonPerLevelOfTheBuildList) {
     eng::Object& grid = run.at("/Canvas/Grid");
     const int levels = LevelGrid::LevelsInBuildList(run.e());
     ASSERT_GE(levels, 1);
-    ASSERT_EQ(grid.childCount(), std::min(levels, 40));
+    ASSERT_EQ(grid.childCount(), levels);  // the map has room for every level
     for (int i = 0; i < grid.childCount(); ++i)
         EXPECT_EQ(grid.child(i).name(), std::to_string(i + 1));
 }
