@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <sstream>
+#include <thread>
 
 #include "ads/AdEmpty.h"
 #include "level/GamePlayManager.h"
 #include "level/GlassFill.h"
+#include "level/LevelOutcome.h"
 #include "level/ParticleGenerator.h"
 #include "platform/automation/Script.h"
 #include "platform/core/Engine.h"
@@ -256,4 +258,153 @@ int runVerify(const AppOptions& options, const std::vector<std::string>& request
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
+}
+
+// ---- Throwaway strokes ----------------------------------------------------------------------
+
+namespace {
+
+// Inside the part of the field a finger may draw in: clear of the bars at the top and of the
+// screen's edges.
+glm::vec2 onField(glm::vec2 p) {
+    return {std::clamp(p.x, -2.75f, 2.75f), std::clamp(p.y, -4.75f, 2.0f)};
+}
+
+// Where a throwaway stroke is placed: the first water tap (else the first tap) and the glass.
+bool placesOf(const GamePlayManager& gm, glm::vec2& tap, glm::vec2& glass) {
+    const eng::Object* chosen = nullptr;
+    for (const auto& ref : gm.waterTap) {
+        const eng::Object* t = ref.get();
+        auto* gen = t ? t->get<ParticleGenerator>() : nullptr;
+        if (!gen) continue;
+        if (!chosen) chosen = t;
+        if (gen->particlesState == DynamicParticle::STATES::WATER) {
+            chosen = t;
+            break;
+        }
+    }
+    const eng::Object* g = gm.Glass.get();
+    if (!chosen || !g) return false;
+    tap = glm::vec2(chosen->position());
+    glass = glm::vec2(g->position());
+    return true;
+}
+
+std::string drawLine(long long frame, const std::vector<glm::vec2>& points) {
+    std::ostringstream s;
+    s.precision(6);
+    s << "{\"frame\":" << frame << ",\"draw\":[";
+    for (std::size_t i = 0; i < points.size(); ++i)
+        s << (i ? "," : "") << "[" << points[i].x << "," << points[i].y << "]";
+    s << "],\"speed\":" << kVerifyFingerSpeed << "}\n";
+    return s.str();
+}
+
+}  // namespace
+
+const std::vector<ThrowawayStroke>& throwawayStrokes() {
+    using Points = std::vector<glm::vec2>;
+    static const std::vector<ThrowawayStroke> strokes = {
+        {"a dab in the top-left corner",
+         [](glm::vec2, glm::vec2) {
+             return Points{{-2.75f, 2.0f}, {-2.6f, 2.0f}};
+         }},
+        {"a dab in the top-right corner",
+         [](glm::vec2, glm::vec2) {
+             return Points{{2.6f, 2.0f}, {2.75f, 2.0f}};
+         }},
+        {"a dab on the floor",
+         [](glm::vec2, glm::vec2) {
+             return Points{{-0.1f, -4.7f}, {0.05f, -4.7f}};
+         }},
+        {"a flat line under the tap",
+         [](glm::vec2 tap, glm::vec2) {
+             return Points{onField(tap + glm::vec2(-0.6f, -0.5f)),
+                           onField(tap + glm::vec2(0.6f, -0.5f))};
+         }},
+        // The glass's mouth is 0.95 above its root.
+        {"a straight line from the tap into the glass",
+         [](glm::vec2 tap, glm::vec2 glass) {
+             return Points{onField(tap + glm::vec2(0.0f, -0.4f)),
+                           onField(glass + glm::vec2(0.0f, 1.2f))};
+         }},
+    };
+    return strokes;
+}
+
+int runThrowaway(const AppOptions& options, const std::vector<std::string>& requested, int jobs) {
+    std::vector<std::string> levels = requested;
+    if (levels.empty())
+        if (int code = numberedLevels(options, levels)) return code;
+    const auto& strokes = throwawayStrokes();
+    struct Play {
+        std::size_t level, stroke;
+        LevelVerdict verdict;
+    };
+    std::vector<Play> plays;
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        for (std::size_t s = 0; s < strokes.size(); ++s)
+            plays.push_back({l, s, {}});
+
+    auto playOne = [&](Play& p) {
+        LevelPlay play;
+        play.script = [&](const GamePlayManager& gm, long long firstFrame, int& count) {
+            glm::vec2 tap, glass;
+            count = 0;
+            if (!placesOf(gm, tap, glass)) return std::string();
+            count = 1;
+            return drawLine(firstFrame, strokes[p.stroke].points(tap, glass));
+        };
+        play.frameLimit = kVerifyFrames;
+        // Once the level is lost it cannot be won any more.
+        play.watch = [](eng::Engine& engine, const LevelVerdict&) {
+            eng::Ref<LevelOutcome> outcome = engine.findOfType<LevelOutcome>();
+            return !(outcome && outcome->failed);
+        };
+        p.verdict = playLevel(options, levels[p.level], play);
+    };
+    // The first play runs alone: the physics library fills its tables at its first contact.
+    std::atomic<std::size_t> next = 0;
+    if (!plays.empty()) playOne(plays[next++]);
+    std::vector<std::thread> workers;
+    for (int j = 0; j < std::max(jobs, 1); ++j)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < plays.size(); i = next++)
+                playOne(plays[i]);
+        });
+    for (auto& w : workers)
+        w.join();
+
+    // One report per level, in order: every stroke that won it, else the closest miss.
+    int wonBy = 0, broken = 0;
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        const Play* closest = nullptr;
+        bool started = true, won = false;
+        for (const Play& p : plays) {
+            if (p.level != l) continue;
+            const LevelVerdict& v = p.verdict;
+            started = started && v.started;
+            if (v.won) {
+                std::printf("level %s: WON by %s, at frame %lld\n", v.level.c_str(),
+                            strokes[p.stroke].name, v.winFrame);
+                won = true;
+            }
+            if (!closest || v.inGlass > closest->verdict.inGlass) closest = &p;
+        }
+        if (!started) {
+            std::printf("level %s: FAILED, could not be started\n", levels[l].c_str());
+            ++broken;
+        } else if (won) {
+            ++wonBy;
+        } else if (closest) {
+            std::printf(
+                "level %s: not won by a throwaway stroke (at most %d particles in the "
+                "glass, by %s)\n",
+                levels[l].c_str(), closest->verdict.inGlass, strokes[closest->stroke].name);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("%zu levels, %d won by a throwaway stroke, %d could not be started\n",
+                levels.size(), wonBy, broken);
+    return wonBy || broken ? 1 : 0;
 }

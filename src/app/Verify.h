@@ -2,6 +2,7 @@
 // `brimful verify`: plays levels headless the way a player following the hint would, and reports
 // for each whether the hint wins it.
 #include <functional>
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
 
@@ -64,3 +65,17 @@ int numberedLevels(const AppOptions& options, std::vector<std::string>& levels);
 /// Verifies the levels (none: every build-list scene whose name is a number), prints a line per
 /// level and a closing "N passed, M failed"; returns 0 when every level was won, else 1.
 int runVerify(const AppOptions& options, const std::vector<std::string>& levels);
+
+/// A stroke a player draws without thinking, placed by the level's first water tap and glass.
+struct ThrowawayStroke {
+    const char* name;
+    /// World points of the stroke; empty when the level has no tap or glass to place it by.
+    std::function<std::vector<glm::vec2>(glm::vec2 tap, glm::vec2 glass)> points;
+};
+/// The strokes no level may be won by: dabs that only start the taps, a flat line under the tap
+/// and the straight line from the tap into the glass's mouth.
+const std::vector<ThrowawayStroke>& throwawayStrokes();
+/// Plays every throwaway stroke against each level (none: every numbered level), `jobs` plays
+/// at once; prints a line for every stroke that wins and a closing "N levels, M won by a
+/// throwaway stroke"; returns 0 when no level was won by one, 1 otherwise.
+int runThrowaway(const AppOptions& options, const std::vector<std::string>& levels, int jobs);

@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
         "particle's frame, stars, ink and particles; non-zero exit unless every level is won "
         "within 20 s (no LEVEL: every numbered level of the build list)");
     verify->add_option("LEVEL", levels, "a level name or build index, or a level scene file");
+    bool throwaway = false;
+    int throwawayJobs = 1;
+    verify->add_flag("--throwaway", throwaway,
+                     "instead of the hint, play a table of thoughtless strokes (dabs, a flat line "
+                     "under the tap, a straight line from the tap into the glass); non-zero exit "
+                     "when any of them wins a level");
+    verify->add_option("--jobs", throwawayJobs, "plays at once for --throwaway")
+        ->check(CLI::Range(1, 256));
     verify->fallthrough();
     SolveCommand solve;
     CLI::App* solveCommand = addSolveCommand(cli, solve);
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
         cli.exit(e);
         return 2;
     }
-    if (*verify) return runVerify(o, levels);
+    if (*verify) return throwaway ? runThrowaway(o, levels, throwawayJobs) : runVerify(o, levels);
     if (*solveCommand) return runSolve(o, solve);
     if (*import)
         return runImport(

@@ -16,8 +16,10 @@ bool gAbort = false;
 bool gAbort = true;
 #endif
 
+// Per thread: engines on worker threads (the solver's, the level checks') come and go at once,
+// and a failed check belongs to the engine of its own thread.
 std::vector<Log*>& assertLogs() {
-    static std::vector<Log*> logs;
+    thread_local std::vector<Log*> logs;
     return logs;
 }
 }  // namespace
