@@ -32,7 +32,7 @@ struct AppOptions {
     bool logAll = false;
     std::string record;      // write the pointer input as an input script
     bool fixedStep = false;  // window frames of exactly one physics step (a recording's frames)
-    bool verbose = false;  // debug lines on the terminal as well
+    bool verbose = false;    // debug lines on the terminal as well
 };
 
 /// The window's title while `scene` is active: the game's name, and a level's number.

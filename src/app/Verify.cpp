@@ -6,9 +6,11 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -87,6 +89,39 @@ void countFrame(GamePlayManager& gm, const GlassFill& fill, std::vector<float>& 
     }
     v.inGlass = fill.trigCont;
     v.inkLeft = gm.inkLevel();
+}
+
+// Runs work(i) for every i below n, `jobs` at once; `done(i)` is called on the calling thread in
+// order of i as soon as work(0..i) have finished. The first item runs alone: the physics library
+// fills its table of contact makers at its first contact, unguarded.
+void forEachInOrder(std::size_t n, int jobs, const std::function<void(std::size_t)>& work,
+                    const std::function<void(std::size_t)>& done) {
+    if (n == 0) return;
+    work(0);
+    done(0);
+    std::mutex m;
+    std::condition_variable finished;
+    std::vector<bool> ready(n, false);
+    std::atomic<std::size_t> next = 1;
+    std::vector<std::thread> workers;
+    for (int j = 0; j < std::max(jobs, 1); ++j)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < n; i = next++) {
+                work(i);
+                std::lock_guard lock(m);
+                ready[i] = true;
+                finished.notify_all();
+            }
+        });
+    for (std::size_t i = 1; i < n; ++i) {
+        {
+            std::unique_lock lock(m);
+            finished.wait(lock, [&] { return ready[i]; });
+        }
+        done(i);
+    }
+    for (auto& w : workers)
+        w.join();
 }
 
 // Removes the level's preferences folder however the run ends.
@@ -199,8 +234,11 @@ LevelVerdict playLevel(const AppOptions& base, const std::string& level, const L
     return v;
 }
 
-LevelVerdict verifyLevel(const AppOptions& options, const std::string& level) {
+LevelVerdict verifyLevel(const AppOptions& options, const std::string& level,
+                         const std::string& picture) {
     LevelPlay play;
+    play.screenshot = picture;
+    play.framesAfterWin = 0;
     play.script = [](const GamePlayManager& gm, long long firstFrame, int& strokes) {
         return hintScript(gm, firstFrame, strokes);
     };
@@ -245,17 +283,36 @@ int numberedLevels(const AppOptions& options, std::vector<std::string>& levels) 
     return 0;
 }
 
-int runVerify(const AppOptions& options, const std::vector<std::string>& requested) {
+int runVerify(const AppOptions& options, const std::vector<std::string>& requested, int jobs,
+              const std::string& picturesDir) {
     std::vector<std::string> levels = requested;
     if (levels.empty())
         if (int code = numberedLevels(options, levels)) return code;
-    int passed = 0, failed = 0;
-    for (const std::string& level : levels) {
-        LevelVerdict v = verifyLevel(options, level);
-        std::printf("%s\n", verdictLine(v).c_str());
-        std::fflush(stdout);
-        (v.won ? passed : failed)++;
+    if (!picturesDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(picturesDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "brimful: cannot make the folder %s: %s\n", picturesDir.c_str(),
+                         ec.message().c_str());
+            return 2;
+        }
     }
+    std::vector<LevelVerdict> verdicts(levels.size());
+    int passed = 0, failed = 0;
+    forEachInOrder(
+        levels.size(), jobs,
+        [&](std::size_t i) {
+            std::string picture;
+            if (!picturesDir.empty())
+                picture = (fs::path(picturesDir) / (fs::path(levels[i]).stem().string() + ".png"))
+                              .string();
+            verdicts[i] = verifyLevel(options, levels[i], picture);
+        },
+        [&](std::size_t i) {
+            std::printf("%s\n", verdictLine(verdicts[i]).c_str());
+            std::fflush(stdout);
+            (verdicts[i].won ? passed : failed)++;
+        });
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;
 }
@@ -363,17 +420,8 @@ int runThrowaway(const AppOptions& options, const std::vector<std::string>& requ
         };
         p.verdict = playLevel(options, levels[p.level], play);
     };
-    // The first play runs alone: the physics library fills its tables at its first contact.
-    std::atomic<std::size_t> next = 0;
-    if (!plays.empty()) playOne(plays[next++]);
-    std::vector<std::thread> workers;
-    for (int j = 0; j < std::max(jobs, 1); ++j)
-        workers.emplace_back([&] {
-            for (std::size_t i = next++; i < plays.size(); i = next++)
-                playOne(plays[i]);
-        });
-    for (auto& w : workers)
-        w.join();
+    forEachInOrder(
+        plays.size(), jobs, [&](std::size_t i) { playOne(plays[i]); }, [](std::size_t) {});
 
     // One report per level, in order: every stroke that won it, else the closest miss.
     int wonBy = 0, broken = 0;

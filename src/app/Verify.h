@@ -57,14 +57,19 @@ struct LevelPlay {
 /// Safe to call from several threads at once: each call has an engine of its own.
 LevelVerdict playLevel(const AppOptions& options, const std::string& level, const LevelPlay& play);
 /// Plays one level with its hint drawn (see `playLevel`).
-LevelVerdict verifyLevel(const AppOptions& options, const std::string& level);
+/// `picture`: saved as PNG at the win (or at the time limit); empty for none.
+LevelVerdict verifyLevel(const AppOptions& options, const std::string& level,
+                         const std::string& picture = {});
 /// The report line of a verdict (no newline).
 std::string verdictLine(const LevelVerdict& verdict);
 /// Appends the build list's numbered levels, in order; 0, or the exit code after saying why.
 int numberedLevels(const AppOptions& options, std::vector<std::string>& levels);
-/// Verifies the levels (none: every build-list scene whose name is a number), prints a line per
-/// level and a closing "N passed, M failed"; returns 0 when every level was won, else 1.
-int runVerify(const AppOptions& options, const std::vector<std::string>& levels);
+/// Verifies the levels (none: every build-list scene whose name is a number), `jobs` at once,
+/// prints a line per level in order and a closing "N passed, M failed"; returns 0 when every
+/// level was won, else 1. With `picturesDir`, each level's picture at its win is
+/// saved there as LEVEL.png (a scene file's by its file name).
+int runVerify(const AppOptions& options, const std::vector<std::string>& levels, int jobs = 1,
+              const std::string& picturesDir = {});
 
 /// A stroke a player draws without thinking, placed by the level's first water tap and glass.
 struct ThrowawayStroke {

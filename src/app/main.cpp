@@ -55,13 +55,16 @@ int main(int argc, char** argv) {
         "within 20 s (no LEVEL: every numbered level of the build list)");
     verify->add_option("LEVEL", levels, "a level name or build index, or a level scene file");
     bool throwaway = false;
-    int throwawayJobs = 1;
+    int verifyJobs = 1;
+    std::string picturesDir;
     verify->add_flag("--throwaway", throwaway,
                      "instead of the hint, play a table of thoughtless strokes (dabs, a flat line "
                      "under the tap, a straight line from the tap into the glass); non-zero exit "
                      "when any of them wins a level");
-    verify->add_option("--jobs", throwawayJobs, "plays at once for --throwaway")
+    verify->add_option("--jobs", verifyJobs, "levels (or throwaway plays) played at once")
         ->check(CLI::Range(1, 256));
+    verify->add_option("--pictures", picturesDir,
+                       "save each level's picture at its win as DIR/LEVEL.png");
     verify->fallthrough();
     SolveCommand solve;
     CLI::App* solveCommand = addSolveCommand(cli, solve);
@@ -91,7 +94,9 @@ int main(int argc, char** argv) {
         cli.exit(e);
         return 2;
     }
-    if (*verify) return throwaway ? runThrowaway(o, levels, throwawayJobs) : runVerify(o, levels);
+    if (*verify)
+        return throwaway ? runThrowaway(o, levels, verifyJobs)
+                         : runVerify(o, levels, verifyJobs, picturesDir);
     if (*solveCommand) return runSolve(o, solve);
     if (*import)
         return runImport(
