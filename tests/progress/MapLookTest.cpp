@@ -20,7 +20,7 @@ TEST(MapLook, LockedTilesShowALock) {
     GameRun run(2);
     EXPECT_FALSE(shown(run, "/Canvas/Grid/1/Lock"));
     EXPECT_TRUE(shown(run, "/Canvas/Grid/2/Lock"));
-    EXPECT_TRUE(shown(run, "/Canvas/Grid/40/Lock"));
+    EXPECT_TRUE(shown(run, "/Canvas/Grid/3/Lock"));
 }
 
 TEST(MapLook, ANarrowScreenPagesThroughReadableTiles) {
