@@ -15,6 +15,7 @@
 #include "level/GuideHand.h"
 #include "level/LevelOutcome.h"
 #include "level/LevelTypes.h"
+#include "level/StarGates.h"
 #include "platform/core/Registry.h"
 #include "progress/BackKey.h"
 #include "progress/ButtonManager.h"
@@ -60,6 +61,7 @@ void registerGameTypes(eng::Registry& registry) {
     registerLevelCounter(registry);
     registerLevelTextSet(registry);
     registerLevelOutcome(registry);
+    registerStarGates(registry);
     registerGuideHand(registry);
     registerPauseMenu(registry);
     registerBackKey(registry);
