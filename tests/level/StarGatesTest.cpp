@@ -80,6 +80,7 @@ TEST(StarGates, AStarLightsWhileThePencilPassesThroughItAndFadesAfter) {
     EXPECT_FALSE(gate(run, "/Star3").isLit);
 
     pencil.move({0.7f, -1.3f});  // out the other side: the light fades
+    pencil.move({1.0f, -1.4f});
     EXPECT_FALSE(gate(run, "/Star2").isLit);
     EXPECT_GT(gate(run, "/Star2").glow, 0.0f);
     pencil.up();
@@ -92,7 +93,8 @@ TEST(StarGates, AFastFingerThatJumpsAcrossAStarStillLightsIt) {
     GameRun run(kLevel30);
     Pencil pencil{run};
     pencil.down({-0.6f, -1.65f});
-    pencil.move({0.6f, -1.75f});  // both points outside the bottom star, the stretch across it
+    pencil.move({-0.6f, -1.65f});  // the stroke's first point
+    pencil.move({0.6f, -1.75f});   // both points outside the bottom star, the stretch across it
     EXPECT_TRUE(gate(run, "/Star1").isLit);
     EXPECT_FALSE(gate(run, "/Star2").isLit);
 }
