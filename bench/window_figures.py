@@ -5,6 +5,8 @@ drawn as discs (window.json) and once by the liquid layer (window_liquid.json), 
 
 Usage: python3 bench/window_figures.py BRIMFUL_EXE [RUNS]
 Each figure is the median over RUNS runs (default 3) of that run's mean, p50 and p95.
+Every window frame is one physics step (--fixed-step), so that both runs pour and draw the same
+drops however slow the machine is: the taps emit one drop a frame for 2.25 s of game time.
 Vertical sync is refused (SDL_RENDER_VSYNC=0): with it, Mesa holds every present to the
 display rate and the present time would be mostly waiting.
 """
@@ -28,7 +30,7 @@ def run(exe, out_dir, scene="window"):
     subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", exe,
                     "--scene", str(SCENES / f"{scene}.json"),
                     "--script", str(SCENES / "window.jsonl"), "--screen", "540x960",
-                    "--frames", "900", "--data-dir", str(pathlib.Path(out_dir) / "data"),
+                    "--frames", "900", "--fixed-step", "--data-dir", str(pathlib.Path(out_dir) / "data"),
                     "--timing", str(out)],
                    check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return json.loads(out.read_text())

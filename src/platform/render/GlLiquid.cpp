@@ -10,6 +10,8 @@ namespace eng {
 namespace {
 
 constexpr int kBlobTextureSize = 64;
+// Screen pixels a side of the tiles the cut is drawn over.
+constexpr int kCutTile = 16;
 
 // The shading of LiquidField.cpp (shadeLiquid, liquidOver), line for line. Screen pixels come
 // from gl_FragCoord (origin bottom left, as the engine's screen); the field target is an SDL
@@ -28,11 +30,18 @@ uniform vec4 looks[14];   // per look: (surface, rimDepth, coreDepth, glowFrom),
                           // body, rim, highlight, core, glow
 const float kEdge = 0.08;
 
-float fieldAt(vec2 p, int look) {
+// Both looks' field at p: one fetch, red and green.
+vec2 fieldAt(vec2 p) {
     vec2 t = p / scale;
     vec2 uv = vec2(t.x / fieldSize.x, 1.0 - t.y / fieldSize.y) * texScale;
-    vec4 s = texture2D(field, uv) * fieldMax;
-    return look == 0 ? s.r : s.g;
+    return texture2D(field, uv).rg * fieldMax;
+}
+
+// The field below which a look draws nothing: under its surface's soft edge and its glow.
+float emptyBelow(int base) {
+    vec4 p = looks[base];
+    float edge = p.x - 0.5 * kEdge;
+    return (p.w > 0.0 && p.w < p.x) ? min(edge, p.w) : edge;
 }
 
 vec4 over(vec4 top, vec4 under) {
@@ -67,14 +76,15 @@ vec4 shade(int base, float f, float above) {
 
 void main() {
     vec2 p = gl_FragCoord.xy;
+    // Most of the box is clear of every look: those fragments end after one fetch (on a
+    // software rasteriser the rest of the shader is most of the liquid's cost).
+    vec2 f = fieldAt(p);
+    bool draw0 = looks[1].y > 0.0 && f.x > emptyBelow(0);
+    bool draw1 = looks[8].y > 0.0 && f.y > emptyBelow(7);
+    if (!draw0 && !draw1) discard;
     vec4 outc = vec4(0.0);
-    for (int k = 0; k < 2; ++k) {
-        int base = k * 7;
-        if (looks[base + 1].y <= 0.0) continue;
-        float f = fieldAt(p, k);
-        float above = fieldAt(p + vec2(0.0, looks[base + 1].x), k);
-        outc = over(shade(base, f, above), outc);
-    }
+    if (draw0) outc = over(shade(0, f.x, fieldAt(p + vec2(0.0, looks[1].x)).x), outc);
+    if (draw1) outc = over(shade(7, f.y, fieldAt(p + vec2(0.0, looks[8].x)).y), outc);
     if (outc.a <= 0.0) discard;
     gl_FragColor = outc;
 }
@@ -354,13 +364,47 @@ bool GlLiquid::draw(std::span<const LiquidBlob> blobs,
     gl.enable(GL_BLEND);
     gl.blendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.blendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
-    auto ndc = [&](glm::vec2 p) { return p / glm::vec2(target) * 2.0f - 1.0f; };
-    const glm::vec2 a = ndc(p0), b = ndc(p1);
+    // Only the tiles some bump reaches: the box of a basin and the stream falling into it is
+    // mostly empty, and on a software rasteriser every fragment of it costs.
+    const glm::ivec2 tiles = (target + kCutTile - 1) / kCutTile;
+    tiles_.assign(std::size_t(tiles.x) * std::size_t(tiles.y), 0);
+    const float margin = reach + float(s);
+    for (const LiquidBlob& b : blobs) {
+        if (b.look < 0 || b.look >= kLiquidLooks || !std::isfinite(b.center.x) ||
+            !std::isfinite(b.center.y))
+            continue;
+        const glm::ivec2 t0 =
+            glm::clamp(glm::ivec2(glm::floor((b.center - margin) / float(kCutTile))), glm::ivec2(0),
+                       tiles - 1);
+        const glm::ivec2 t1 =
+            glm::clamp(glm::ivec2(glm::floor((b.center + margin) / float(kCutTile))), glm::ivec2(0),
+                       tiles - 1);
+        for (int y = t0.y; y <= t1.y; ++y)
+            for (int x = t0.x; x <= t1.x; ++x)
+                tiles_[std::size_t(y) * std::size_t(tiles.x) + std::size_t(x)] = 1;
+    }
+    auto ndc = [&](glm::vec2 p) {
+        return glm::min(p, glm::vec2(target)) / glm::vec2(target) * 2.0f - 1.0f;
+    };
     gl.begin(GL_QUADS);
-    gl.vertex2f(a.x, a.y);
-    gl.vertex2f(b.x, a.y);
-    gl.vertex2f(b.x, b.y);
-    gl.vertex2f(a.x, b.y);
+    for (int y = 0; y < tiles.y; ++y)
+        for (int x = 0; x < tiles.x;) {
+            if (!tiles_[std::size_t(y) * std::size_t(tiles.x) + std::size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;  // one quad for a run of tiles in the row
+            while (end < tiles.x &&
+                   tiles_[std::size_t(y) * std::size_t(tiles.x) + std::size_t(end)])
+                ++end;
+            const glm::vec2 a = ndc(glm::vec2(x, y) * float(kCutTile));
+            const glm::vec2 b = ndc(glm::vec2(end, y + 1) * float(kCutTile));
+            gl.vertex2f(a.x, a.y);
+            gl.vertex2f(b.x, a.y);
+            gl.vertex2f(b.x, b.y);
+            gl.vertex2f(a.x, b.y);
+            x = end;
+        }
     gl.end();
     // Everything back as SDL left it: its own state cache still holds.
     gl.useProgram(GLuint(program));

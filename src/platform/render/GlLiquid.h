@@ -39,6 +39,7 @@ class GlLiquid {
     glm::ivec2 fieldSize_{0};
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<unsigned char> tiles_;  // the cut's tiles some bump reaches, row by row
 };
 
 }  // namespace eng
