@@ -17,16 +17,26 @@ namespace {
 
 using flow_test::GameRun;
 
-// A "draw" script line along the world positions of the hint line's points.
-std::string drawAlongHint(GameRun& run, int frame) {
-    eng::Object& hint = run.at("/Hint");
+// One "draw" script line per hint stroke, along the world positions of its points; each stroke
+// starts a few frames after the finger left the one before, as a player following the hint would.
+std::string drawAlongHints(GameRun& run, int frame, size_t& strokes) {
+    auto& gm = run.comp<GamePlayManager>("/Level/GameManager");
     std::ostringstream s;
-    s << "{\"frame\":" << frame << ",\"draw\":[";
-    for (int i = 0; i < hint.childCount(); ++i) {
-        glm::vec3 p = hint.child(i).position();
-        s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
+    strokes = 0;
+    for (const auto& ref : gm.Hint) {
+        eng::Object* hint = ref.get();
+        if (!hint || hint->childCount() < 2) continue;
+        float length = 0.0f;
+        s << "{\"frame\":" << frame << ",\"draw\":[";
+        for (int i = 0; i < hint->childCount(); ++i) {
+            glm::vec3 p = hint->child(i).position();
+            if (i) length += glm::length(glm::vec2(p) - glm::vec2(hint->child(i - 1).position()));
+            s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
+        }
+        s << "],\"speed\":8}\n";
+        frame += static_cast<int>(std::ceil(length / 8.0f * 60.0f)) + 4;
+        ++strokes;
     }
-    s << "],\"speed\":8}\n";
     return s.str();
 }
 
@@ -36,7 +46,9 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     const int index = GetParam();
     GameRun run(index);
     ASSERT_EQ(run.e().scenes().activeIndex(), index);
-    auto script = eng::Script::parse(drawAlongHint(run, 2), "hint");
+    size_t strokes = 0;
+    auto script = eng::Script::parse(drawAlongHints(run, 2, strokes), "hint");
+    ASSERT_GE(strokes, 1u);
     auto& fill = run.comp<GlassFill>("/Glass/Inner");
     eng::Object& glass = run.at("/Glass");
     const glm::vec2 start(glass.position());
@@ -50,7 +62,7 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     EXPECT_LE(moved, 0.05f);
     EXPECT_LE(turned, 2.0f);
     auto& lm = run.comp<LineMaker>("/Level/GameManager");
-    EXPECT_EQ(lm.allLines.size(), 1u);
+    EXPECT_EQ(lm.allLines.size(), strokes);
     EXPECT_GE(fill.trigCont, GlassFill::kWinCount);
     EXPECT_FALSE(fill.canContinue);
     // Long after the taps closed and the water settled: a won level is never offered a retry.
@@ -62,7 +74,7 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
               std::to_string(fill.trigCont) + " / 71");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 43, 44, 45, 46),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 11, 43, 44, 45, 46),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
