@@ -74,7 +74,8 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
               std::to_string(fill.trigCont) + " / 71");
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 11, 43, 44, 45, 46),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+// Build indices: level N sits at N + 2. Levels 9 and 10 draw two strokes.
+INSTANTIATE_TEST_SUITE_P(Levels, LevelWin, ::testing::Values(3, 4, 5, 11, 12, 43, 44, 45, 46),
+                         [](const auto& info) { return "Level" + std::to_string(info.param - 2); });
 
 }  // namespace
