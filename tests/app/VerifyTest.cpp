@@ -58,7 +58,7 @@ TEST(Verify, HintsWinTheFirstLevelsWithFrameStarsInkAndParticles) {
         EXPECT_LE(ink, 100);
         EXPECT_GE(std::stoi(m[5]), 71);
         EXPECT_EQ(std::stoi(m[6]), 1);
-        // The glass of a first level stands on the floor and is meant to stay there.
+        // The glass of a first level stands on the floor or a shelf and is meant to stay there.
         EXPECT_LE(std::stof(m[7]), 0.05f);
         EXPECT_LE(std::stof(m[8]), 2.0f);
     }
