@@ -12,7 +12,7 @@
 namespace {
 
 constexpr float kRingPixelsPerUnit = 60.0f;
-constexpr int kStarSortingOrder = 4;  // the stars' own pictures, as the levels place them
+constexpr int kStarSortingOrder = 4;  // the levels' stars, when a star has no picture of its own
 
 float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     const glm::vec2 ab = b - a;
@@ -51,9 +51,11 @@ void StarGates::addGate(eng::Object& star, float radius) {
     Gate gate;
     gate.star = &star;
     gate.radius = radius;
-    gate.ring = &addPicture(engine(), star, "GateRing", ringSprite, kStarSortingOrder - 1);
-    eng::SpriteView& lit =
-        addPicture(engine(), star, "GateLight", litSprite, kStarSortingOrder + 1);
+    // The ring just under the star's own picture, the light just over it.
+    const eng::SpriteView* own = star.get<eng::SpriteView>();
+    const int order = own ? own->sortingOrder : kStarSortingOrder;
+    gate.ring = &addPicture(engine(), star, "GateRing", ringSprite, order - 1);
+    eng::SpriteView& lit = addPicture(engine(), star, "GateLight", litSprite, order + 1);
     lit.object().setActive(false);
     gate.lit = &lit;
     gates_.push_back(gate);

@@ -49,6 +49,10 @@ TEST(StarGates, EveryStarColliderGetsARingAndTheCanvasStarsNone) {
         ASSERT_TRUE(g.ring) << star;
         EXPECT_TRUE(g.ring->object().activeInHierarchy()) << star;
         EXPECT_FALSE(g.lit->object().activeSelf()) << star;  // dark until the pencil comes
+        // The ring under the star's own picture, the light over it.
+        const int own = run.comp<eng::SpriteView>(star).sortingOrder;
+        EXPECT_LT(g.ring->sortingOrder, own) << star;
+        EXPECT_GT(g.lit->sortingOrder, own) << star;
     }
     EXPECT_EQ(gates.gateOf(run.at("/Level/Canvas/Star1")), nullptr);
 
