@@ -98,7 +98,9 @@ BRIMFUL_FUZZ_TARGET(scene_values) {
     nlohmann::json objects = nlohmann::json::array();
     const std::size_t count = 1 + c.pick(3);
     for (std::size_t i = 0; i < count && !c.done(); ++i) {
-        nlohmann::json o = {{"name", "O" + std::to_string(i)}};
+        std::string name = "O";  // appended: GCC 12's -Wrestrict misfires on "O" + to_string
+        name += std::to_string(i);
+        nlohmann::json o = {{"name", name}};
         if (c.pick(3) == 0) o["position"] = {number(c), number(c), 0};
         if (c.pick(3) == 0) o["scale"] = number(c);
         nlohmann::json comps = nlohmann::json::array();
