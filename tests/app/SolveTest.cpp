@@ -162,7 +162,7 @@ TEST(SolveLibrary, RampsRestOnWhatIsBelowTheWaterNotBelowALowerLavaTap) {
     // The shelf's top (y 0.1) is above the lava tap (y -1.5), yet it is what a ramp from the
     // water tap rests on; beyond the shelf, the floor.
     EXPECT_NEAR(shape->groundAt(-1.5f), 0.1f, 0.02f);
-    EXPECT_LT(shape->groundAt(1.0f), -3.0f);
+    EXPECT_LT(shape->groundAt(0.0f), -3.0f);
 }
 
 struct SourceCase {
