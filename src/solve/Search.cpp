@@ -27,8 +27,11 @@ constexpr float kMouthAboveRoot = 0.95f;
 constexpr float kMouthHalfWidth = 0.62f;
 // A particle this near the glass counts about a third as much as one in it.
 constexpr float kNearScale = 0.6f;
-// Water that has stopped coming in for this long after the taps ran dry will not win.
+// Liquid that, after the taps ran dry, has neither come in nor come nearer to the glass (by
+// half a particle's worth of nearness) for this long will not win. Lava on a long ramp is
+// slow, but still coming nearer.
 constexpr long long kSettledFrames = 120;
+constexpr float kNearer = 0.5f;
 constexpr long long kTapFrames = static_cast<long long>(ParticleGenerator::kRunSeconds * 60.0f);
 constexpr float kMinSpeed = 4.0f, kMaxSpeed = 12.0f;
 // Strokes keep a little way inside the visible world's edges.
@@ -43,6 +46,15 @@ long long strokeFrames(const Stroke& s) {
 
 }  // namespace
 
+std::vector<const LevelShape::Tap*> LevelShape::sources() const {
+    std::vector<const Tap*> water, all;
+    for (const Tap& t : taps) {
+        all.push_back(&t);
+        if (t.water) water.push_back(&t);
+    }
+    return water.empty() ? all : water;
+}
+
 bool LevelShape::canStartAt(glm::vec2 p) const {
     if (p.x < viewMin.x || p.y < viewMin.y || p.x > viewMax.x || p.y > viewMax.y) return false;
     int c = std::min(columns - 1, static_cast<int>((p.x - viewMin.x) / cell));
@@ -54,6 +66,21 @@ float LevelShape::groundAt(float x) const {
     if (ground.empty()) return viewMin.y;
     int c = static_cast<int>((x - viewMin.x) / cell);
     return ground[std::size_t(std::clamp(c, 0, int(ground.size()) - 1))];
+}
+
+float LevelShape::landingX(const Tap& tap, std::optional<float> height) const {
+    // The push acts for one step on a drop of mass 1; lava falls at 0.3 of the pull.
+    const glm::vec2 v0 = tap.force / 60.0f;
+    const glm::vec2 g = gravity * (tap.water ? 1.0f : 0.3f);
+    constexpr float dt = 1.0f / 60.0f;
+    glm::vec2 p = tap.position, v = v0;
+    for (int step = 0; step < 600; ++step) {
+        v += g * dt;
+        p += v * dt;
+        if (p.x < viewMin.x || p.x > viewMax.x) return std::clamp(p.x, viewMin.x, viewMax.x);
+        if (p.y <= (height ? *height : groundAt(p.x)) || p.y < viewMin.y) break;
+    }
+    return p.x;
 }
 
 float LevelShape::distanceToGlass(glm::vec2 p) const {
@@ -90,15 +117,18 @@ std::optional<LevelShape> readLevelShape(const AppOptions& options, const std::s
             s.taps.push_back(t);
         }
         s.mouth = glm::vec2(glass->position()) + glm::vec2(0.0f, kMouthAboveRoot);
+        s.gravity = eng::Physics2D::install(engine).gravity();
         s.mouthHalfWidth = kMouthHalfWidth;
         s.columns = std::max(1, int(std::ceil((s.viewMax.x - s.viewMin.x) / s.cell)));
         s.rows = std::max(1, int(std::ceil((s.viewMax.y - s.viewMin.y) / s.cell)));
         s.startable.assign(static_cast<std::size_t>(s.columns * s.rows), 0);
         // Surfaces below the taps, seen from above: the first solid (not trigger) hit of a ray
         // straight down in each column.
+        // Only the sources are to be caught: a lava tap or a vent low down is something to
+        // bridge, and what stands above it is what a ramp over it rests on.
         float top = s.viewMax.y;
-        for (const auto& t : s.taps)
-            top = std::min(top, t.position.y - 0.3f);
+        for (const LevelShape::Tap* t : s.sources())
+            top = std::min(top, t->position.y - 0.3f);
         auto& physics = eng::Physics2D::install(engine);
         for (int c = 0; c < s.columns; ++c) {
             glm::vec2 from(s.viewMin.x + (c + 0.5f) * s.cell, top);
@@ -147,7 +177,22 @@ Outcome playCandidate(const AppOptions& options, const std::string& level, const
     const long long settleFrom = drawnBy + kTapFrames;
     // The nearest each particle came, by its life token (kept so that no address is reused).
     std::unordered_map<const void*, std::pair<std::shared_ptr<eng::LifeToken>, float>> nearest;
+    std::vector<float> closeness;
+    // How near the particles came: the nearest 71 of them, each 1 in the glass's mouth.
+    auto nearness = [&] {
+        closeness.clear();
+        for (auto& [key, entry] : nearest)
+            closeness.push_back(std::exp(-entry.second / kNearScale));
+        const std::size_t n = std::min(closeness.size(), std::size_t(GlassFill::kWinCount));
+        std::nth_element(closeness.begin(), closeness.begin() + std::ptrdiff_t(n), closeness.end(),
+                         std::greater<>());
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < n; ++i)
+            sum += closeness[i];
+        return sum;
+    };
     int lastInGlass = 0;
+    float lastNearness = 0.0f;
     long long lastChange = 0;
 
     LevelPlay play;
@@ -167,6 +212,13 @@ Outcome playCandidate(const AppOptions& options, const std::string& level, const
                 auto [it, fresh] = nearest.try_emplace(p->lifeToken().get(), p->lifeToken(), d);
                 if (!fresh) it->second.second = std::min(it->second.second, d);
             }
+        if (v.frames % 16 == 0 && v.frames >= settleFrom) {
+            const float now = nearness();
+            if (now > lastNearness + kNearer) {
+                lastNearness = now;
+                lastChange = v.frames;
+            }
+        }
         if (v.inGlass != lastInGlass) {
             lastInGlass = v.inGlass;
             lastChange = v.frames;
@@ -179,13 +231,7 @@ Outcome playCandidate(const AppOptions& options, const std::string& level, const
     out.stars = v.stars;
     out.inkLeft = v.inkLeft;
     out.winFrame = v.winFrame;
-    std::vector<float> closeness;
-    closeness.reserve(nearest.size());
-    for (auto& [key, entry] : nearest)
-        closeness.push_back(std::exp(-entry.second / kNearScale));
-    std::sort(closeness.begin(), closeness.end(), std::greater<>());
-    for (std::size_t i = 0; i < closeness.size() && i < std::size_t(GlassFill::kWinCount); ++i)
-        out.nearness += closeness[i];
+    out.nearness = nearness();
     return out;
 }
 
@@ -271,14 +317,12 @@ glm::vec2 Sampler::clampPoint(glm::vec2 p) const {
 
 std::vector<float> Sampler::rampGenes(const Family& f, bool fresh) {
     std::uniform_real_distribution<float> u(-1.0f, 1.0f);
-    std::vector<const LevelShape::Tap*> water;
-    for (const auto& t : shape_.taps)
-        if (t.water) water.push_back(&t);
+    const std::vector<const LevelShape::Tap*> sources = shape_.sources();
     std::vector<float> genes;
     for (int s = 0; s < f.strokes; ++s) {
         glm::vec2 from, to;
-        if (s < int(water.size()) && !(fresh && u(rng_) > 0.6f)) {
-            std::tie(from, to) = restingRamp(water[std::size_t(s)]->position, fresh);
+        if (s < int(sources.size()) && !(fresh && u(rng_) > 0.6f)) {
+            std::tie(from, to) = restingRamp(*sources[std::size_t(s)], fresh);
         } else {
             // A guess anywhere below the UI: a support, a wall, a prop.
             const glm::vec2 lo = shape_.viewMin, hi = shape_.viewMax;
@@ -300,26 +344,38 @@ std::vector<float> Sampler::rampGenes(const Family& f, bool fresh) {
     return genes;
 }
 
-std::pair<glm::vec2, glm::vec2> Sampler::restingRamp(glm::vec2 tap, bool fresh) {
+std::pair<glm::vec2, glm::vec2> Sampler::restingRamp(const LevelShape::Tap& tap, bool fresh) {
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    const float side = shape_.mouth.x >= tap.x ? 1.0f : -1.0f;
-    // Starts a little beyond the tap, ends over the near half of the mouth, falls towards the
-    // glass less steeply than a stroke slides (about 1 in 3).
-    const float x0 = tap.x - side * (fresh ? 0.2f + 1.0f * u(rng_) : 0.6f);
-    const float x1 = shape_.mouth.x - side * (fresh ? 0.8f * u(rng_) : 0.3f);
+    // Starts a little beyond where the jet comes down, ends over the near half of the mouth,
+    // falls towards the glass less steeply than a stroke slides (about 1 in 3).
+    const float back = fresh ? 0.2f + 1.0f * u(rng_) : 0.6f;
+    const float over = fresh ? 0.8f * u(rng_) : 0.3f;
     const float slope = fresh ? 0.05f + 0.3f * u(rng_) : 0.2f;
     const float clear = 0.08f;
-    // The lowest such line that clears every surface between its ends: it rests on the highest.
-    float lift = -1e9f;
-    const float dir = x1 >= x0 ? 1.0f : -1.0f;
-    for (float x = x0; (x - x1) * dir <= 0.0f; x += dir * shape_.cell * 0.5f) {
-        const float drop = slope * std::abs(x - x0);
-        lift = std::max(lift, shape_.groundAt(x) + clear + drop);
-    }
-    lift = std::min(lift, tap.y - 0.4f);
-    glm::vec2 from = clampPoint({x0, lift});
-    glm::vec2 to = clampPoint({x1, lift - slope * std::abs(x1 - x0)});
-    return {from, to};
+    auto rampFrom = [&](float landing) {
+        const float side = shape_.mouth.x >= landing ? 1.0f : -1.0f;
+        const float x0 = landing - side * back;
+        const float x1 = shape_.mouth.x - side * over;
+        // The lowest such line that clears every surface between its ends: it rests on the
+        // highest.
+        float lift = -1e9f;
+        const float dir = x1 >= x0 ? 1.0f : -1.0f;
+        for (float x = x0; (x - x1) * dir <= 0.0f; x += dir * shape_.cell * 0.5f)
+            lift = std::max(lift, shape_.groundAt(x) + clear + slope * std::abs(x - x0));
+        lift = std::min(lift, tap.position.y - 0.4f);
+        return std::pair{clampPoint({x0, lift}),
+                         clampPoint({x1, lift - slope * std::abs(x1 - x0)})};
+    };
+    // A pushed jet comes down far from its tap, and nearer to it on a higher ramp: the ramp is
+    // laid once under where the jet meets the ground, then again under where it meets that ramp.
+    const float onGround = shape_.landingX(tap);
+    auto ramp = rampFrom(onGround);
+    const auto [a, b] = ramp;
+    const float t = std::abs(b.x - a.x) > 1e-3f ? (onGround - a.x) / (b.x - a.x) : 0.0f;
+    const float height = glm::mix(a.y, b.y, std::clamp(t, 0.0f, 1.0f));
+    const float onRamp = shape_.landingX(tap, height);
+    if (std::abs(onRamp - onGround) > shape_.cell) ramp = rampFrom(onRamp);
+    return ramp;
 }
 
 void Sampler::seedFamily(Family& f, bool fresh) {

@@ -22,6 +22,7 @@ struct LevelShape {
         glm::vec2 force{0.0f};
         bool water = true;
     };
+    glm::vec2 gravity{0.0f, -9.81f};
     std::vector<Tap> taps;
     glm::vec2 mouth{0.0f};         // centre of the glass's mouth
     float mouthHalfWidth = 0.67f;  // walls either side of the centre
@@ -31,12 +32,18 @@ struct LevelShape {
     int columns = 0, rows = 0;
     std::vector<std::uint8_t> startable;
 
-    // Height of the first solid surface below the taps, a column of `cell` each across the view
-    // (the floor where nothing stands); what a ramp can rest on.
+    // Height of the first solid surface below the source taps, a column of `cell` each across the
+    // view (the floor where nothing stands); what a ramp can rest on.
     std::vector<float> ground;
 
+    /// The taps whose drops are to reach the glass: the water ones, or every tap in a level
+    /// without water (lava fills the glass there). Lava and vents besides water are hazards.
+    std::vector<const Tap*> sources() const;
     bool canStartAt(glm::vec2 p) const;
     float groundAt(float x) const;
+    /// Where a drop from the tap, thrown by its push, falls through `height` (or the first
+    /// surface below, without one), ignoring the drops around it.
+    float landingX(const Tap& tap, std::optional<float> height = std::nullopt) const;
     /// Distance from a point to the glass's mouth; 0 inside the glass.
     float distanceToGlass(glm::vec2 p) const;
 };
@@ -101,7 +108,7 @@ class Sampler {
     void seedFamily(Family& f, bool fresh);
     std::vector<float> rampGenes(const Family& f, bool fresh);
     /// A ramp from beyond the tap down to above the glass's mouth, resting on what is below it.
-    std::pair<glm::vec2, glm::vec2> restingRamp(glm::vec2 tap, bool fresh);
+    std::pair<glm::vec2, glm::vec2> restingRamp(const LevelShape::Tap& tap, bool fresh);
     glm::vec2 clampPoint(glm::vec2 p) const;
 
     LevelShape shape_;

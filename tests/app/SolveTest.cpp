@@ -151,6 +151,57 @@ TEST(SolveLibrary, ProposalsStayInViewAndNeverStartOverTheUi) {
     }
 }
 
+TEST(SolveLibrary, RampsRestOnWhatIsBelowTheWaterNotBelowALowerLavaTap) {
+    std::string error;
+    auto shape = solve::readLevelShape(
+        AppOptions{}, std::string(BRIMFUL_TEST_SCENES) + "/level/shelf_over_lava.json", error);
+    ASSERT_TRUE(shape) << error;
+    ASSERT_EQ(shape->taps.size(), 2u);
+    EXPECT_TRUE(shape->taps[0].water);
+    EXPECT_FALSE(shape->taps[1].water);
+    // The shelf's top (y 0.1) is above the lava tap (y -1.5), yet it is what a ramp from the
+    // water tap rests on; beyond the shelf, the floor.
+    EXPECT_NEAR(shape->groundAt(-1.5f), 0.1f, 0.02f);
+    EXPECT_LT(shape->groundAt(0.0f), -3.0f);
+}
+
+struct SourceCase {
+    const char* name;
+    std::vector<solve::LevelShape::Tap> taps;
+    glm::vec2 source;  // where the first ramps must start from
+};
+
+class RampSeeds : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(RampSeeds, FirstRampsStartBelowTheTapWhoseDropsMustReachTheGlass) {
+    solve::LevelShape shape;
+    shape.taps = GetParam().taps;
+    shape.mouth = {1.7f, -2.9f};
+    shape.columns = 56;
+    shape.rows = 100;
+    shape.startable.assign(std::size_t(shape.columns * shape.rows), 1);
+    shape.ground.assign(std::size_t(shape.columns), -1.0f);  // a shelf all across
+    solve::Sampler sampler(shape, 3, 12);
+    const glm::vec2 tap = GetParam().source;
+    // Every family's first stroke, first proposal: a ramp from under that tap.
+    for (int i = 0; i < 6; ++i) {
+        auto strokes = sampler.strokesOf(sampler.propose());
+        ASSERT_FALSE(strokes.empty());
+        const glm::vec2 start = strokes.front().points.front();
+        EXPECT_NEAR(start.x, tap.x, 1.3f) << "proposal " << i;
+        EXPECT_LT(start.y, tap.y) << "proposal " << i;
+        EXPECT_GT(start.y, -1.5f) << "proposal " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, RampSeeds,
+    ::testing::Values(SourceCase{"WaterBesideLava",
+                                 {{{0.3f, 0.0f}, {0, -10}, false}, {{-2.0f, 2.0f}, {0, -20}, true}},
+                                 {-2.0f, 2.0f}},
+                      SourceCase{"LavaAlone", {{{-2.0f, 1.0f}, {50, -20}, false}}, {-2.0f, 1.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SolveLibrary, ReportsProgressAndStopsWhenCancelled) {
     solve::SolveOptions options;
     options.seconds = 60;

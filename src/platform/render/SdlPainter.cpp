@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <map>
+#include <mutex>
 
 #include "platform/core/Engine.h"
 #include "platform/resources/Resources.h"
@@ -37,6 +39,73 @@ class SdlTexture final : public Texture {
 
   private:
     SDL_Texture* tex_;
+};
+
+// Decoded pictures, shared by every painter in the process: a headless search starts an engine
+// for every play, and decoding the same SVGs again each time was an eighth of a play. A file
+// written since it was decoded is decoded again.
+class DecodedPictures {
+  public:
+    struct Picture {
+        int w = 0, h = 0;  // the file's own size
+        std::filesystem::file_time_type written;
+        std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> pixels{nullptr, SDL_FreeSurface};
+    };
+
+    static DecodedPictures& instance() {
+        static DecodedPictures pictures;
+        return pictures;
+    }
+
+    /// A texture of the picture at `file`, rasterised `scale` times larger if an SVG; nullptr
+    /// with `why` when it cannot be read.
+    SDL_Texture* texture(SDL_Renderer* r, const std::filesystem::path& file, int scale, int& w,
+                         int& h, std::string& why) {
+        std::error_code ec;
+        const auto written = std::filesystem::last_write_time(file, ec);
+        const std::string key = file.string() + "@" + std::to_string(scale);
+        std::lock_guard lock(mutex_);
+        auto it = pictures_.find(key);
+        if (it == pictures_.end() || it->second.written != written) {
+            Picture p;
+            if (!decode(file, scale, p, why)) return nullptr;
+            p.written = written;
+            it = pictures_.insert_or_assign(key, std::move(p)).first;
+        }
+        w = it->second.w;
+        h = it->second.h;
+        // Under the lock: the surface is only read, but SDL may lock one while it copies.
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(r, it->second.pixels.get());
+        if (!tex) why = std::string("cannot make a texture: ") + SDL_GetError();
+        return tex;
+    }
+
+  private:
+    static bool decode(const std::filesystem::path& file, int scale, Picture& p, std::string& why) {
+        SDL_Surface* s = IMG_Load(file.string().c_str());
+        if (!s) {
+            why = std::string("cannot read ") + file.string() + ": " + IMG_GetError();
+            return false;
+        }
+        // Sizes stay those of the file; on large targets an SVG is rasterised with more
+        // pixels so that it stays sharp.
+        p.w = s->w;
+        p.h = s->h;
+        if (scale > 1 && file.extension() == ".svg") {
+            if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
+                if (SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, p.w * scale, p.h * scale)) {
+                    SDL_FreeSurface(s);
+                    s = big;
+                }
+                SDL_RWclose(rw);
+            }
+        }
+        p.pixels.reset(s);
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Picture> pictures_;
 };
 
 }  // namespace
@@ -367,24 +436,10 @@ std::shared_ptr<Texture> SdlPainter::loadFromFile(const std::string& path) {
     if (!inside) return fail("path leaves the assets folder");
     const std::filesystem::path file = *inside;
     if (!std::filesystem::exists(file)) return fail("no such file " + file.string());
-    SDL_Surface* s = IMG_Load(file.string().c_str());
-    if (!s) return fail(std::string("cannot read ") + file.string() + ": " + IMG_GetError());
-    // Sizes stay those of the file; on large targets an SVG is rasterised with more
-    // pixels so that it stays sharp.
-    int w = s->w, h = s->h;
-    const int scale = svgRasterScale();
-    if (scale > 1 && file.extension() == ".svg") {
-        if (SDL_RWops* rw = SDL_RWFromFile(file.string().c_str(), "rb")) {
-            if (SDL_Surface* big = IMG_LoadSizedSVG_RW(rw, w * scale, h * scale)) {
-                SDL_FreeSurface(s);
-                s = big;
-            }
-            SDL_RWclose(rw);
-        }
-    }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(r_, s);
-    SDL_FreeSurface(s);
-    if (!tex) return fail(std::string("cannot make a texture: ") + SDL_GetError());
+    int w = 0, h = 0;
+    std::string why;
+    SDL_Texture* tex = DecodedPictures::instance().texture(r_, file, svgRasterScale(), w, h, why);
+    if (!tex) return fail(why);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     return std::make_shared<SdlTexture>(path, tex, w, h);
 }

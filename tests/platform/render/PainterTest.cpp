@@ -1,10 +1,14 @@
 // The SDL painter on the headless surface: fills, clipping, opacity, text and bad pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "PictureChecks.h"
 #include "platform/render/RenderService.h"
+#include "support/TestFile.h"
 
 namespace eng {
 namespace {
@@ -216,6 +220,35 @@ TEST_F(PainterTest, TexturesAreSharedKeepTheirSizeAndOutliveTheRenderer) {
     other->service<RenderService>().removePaintHook(id);
     other.reset();
     EXPECT_FALSE(kept->loaded());
+}
+
+TEST_F(PainterTest, APictureWrittenAgainIsReadAgainByTheNextEngine) {
+    // Decoded pictures outlive their engine; one changed on disk since must not be served stale.
+    const std::filesystem::path assets = ::test::testFile("-assets");
+    std::filesystem::create_directories(assets / "sprites");
+    auto writeSquare = [&](int side) {
+        std::ofstream(assets / "sprites" / "pic.svg")
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << side << "\" height=\""
+            << side << "\"><rect width=\"" << side << "\" height=\"" << side
+            << "\" fill=\"#FFFFFF\"/></svg>";
+    };
+    auto sizeInAFreshEngine = [&] {
+        EngineConfig c = config();
+        c.assetsDir = assets;
+        Engine other(c);
+        return RenderService::install(other, RenderMode::Headless)
+            .painter()
+            .loadTexture("sprites/pic.svg")
+            ->size();
+    };
+    writeSquare(64);
+    EXPECT_EQ(sizeInAFreshEngine(), glm::vec2(64, 64));
+    EXPECT_EQ(sizeInAFreshEngine(), glm::vec2(64, 64));
+    writeSquare(32);
+    const auto file = assets / "sprites" / "pic.svg";
+    std::filesystem::last_write_time(
+        file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+    EXPECT_EQ(sizeInAFreshEngine(), glm::vec2(32, 32));
 }
 
 }  // namespace
