@@ -102,12 +102,14 @@ bool parseVerifyLine(const std::string& line, CheckResult& r) {
     static const std::regex kFailed(R"(^level .*: FAILED, )");
     std::smatch m;
     if (std::regex_search(line, m, kWon)) {
+        r.played = true;
         r.hintWon = true;
         r.stars = std::stoi(m[1]);
         r.detail = line;
         return true;
     }
     if (std::regex_search(line, kFailed)) {
+        r.played = line.find("could not be started") == std::string::npos;
         r.hintWon = false;
         r.stars = 0;
         r.detail = line;

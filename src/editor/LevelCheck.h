@@ -37,6 +37,8 @@ class ChildProcess {
 
 struct CheckResult {
     bool finished = false;
+    /// The level loaded and its hint was played to a verdict (won or not).
+    bool played = false;
     bool hintWon = false;
     bool solverRan = false;
     bool solverWon = false;

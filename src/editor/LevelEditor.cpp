@@ -70,6 +70,10 @@ nlohmann::json viewEntry(nlohmann::json entry) {
     return entry;
 }
 
+std::string hintVerdict(const CheckResult& r) {
+    return r.hintWon ? "提示线可以过关：" + std::to_string(r.stars) + " 星" : "提示线没有过关";
+}
+
 void setLabel(eng::Engine& e, const char* path, const std::string& text) {
     if (eng::Object* o = e.find(path))
         if (auto* l = o->get<eng::UiLabel>()) l->setText(text);
@@ -118,18 +122,33 @@ void LevelEditor::onFrame() {
     // A release and a new press in one frame: the release came first when the pointer is held.
     const bool releaseFirst = in.pointerUp() && in.pointerHeld();
     if (releaseFirst) release(screen, world);
-    if (in.pointerDown()) press(screen, world);
+    if (in.pointerDown()) {
+        // A quick drag may reach the frame with its first moves: the press is where it began,
+        // and the moves carry the drag on at once.
+        const glm::vec2 at = in.pointerPressPosition();
+        const glm::vec3 atWorld = eng::screenWorldPoint(engine(), at);
+        press(at, {atWorld.x, atWorld.y});
+        if (at != screen && drag_ != Drag::None) dragTo(world);
+    }
     if (in.pointerHeld() && !in.pointerDown() && drag_ != Drag::None) dragTo(world);
     if (in.pointerUp() && !releaseFirst) release(screen, world);
 
-    if (in.keyDown(eng::Key::Delete) || in.keyDown(eng::Key::Backspace)) DeleteSelected();
-    if (in.keyDown(eng::Key::Escape)) {
+    // While a text field holds the keyboard, the keys are its own.
+    const bool keys = !in.textInput();
+    if (keys && (in.keyDown(eng::Key::Delete) || in.keyDown(eng::Key::Backspace))) DeleteSelected();
+    if (keys && in.keyDown(eng::Key::Escape)) {
         hintMode_ = false;
         select(-1);
     }
 
     if (check_) {
-        if (!check_->update()) finishCheck();
+        if (!check_->update()) {
+            finishCheck();
+        } else if (checkWithSolver_ && !hintShown_ && check_->result().played) {
+            // The solver takes its time: say what the hint did meanwhile.
+            hintShown_ = true;
+            setStatus(hintVerdict(check_->result()) + "，解题中…");
+        }
     }
     if (eng::Object* bar = engine().find("/Canvas/Progress/Fill"))
         if (auto* fill = bar->get<eng::UiImage>())
@@ -554,6 +573,7 @@ void LevelEditor::startCheck(bool withSolver) {
     }
     checkedName_ = doc_.name;
     checkWithSolver_ = withSolver;
+    hintShown_ = false;
     check_ = std::make_unique<LevelCheck>(checkExecutable, store_->pathFor(doc_.name), withSolver);
     setStatus("检查中…");
 }
@@ -574,7 +594,7 @@ void LevelEditor::finishCheck() {
     }
     std::string text;
     if (r.hintWon)
-        text = "提示线可以过关：" + std::to_string(r.stars) + " 星";
+        text = hintVerdict(r);
     else if (r.solverWon)
         text = "提示线没有过关，但有解法";
     else

@@ -113,6 +113,7 @@ class LevelEditor : public eng::Component {
 
     std::unique_ptr<LevelCheck> check_;
     bool checkWithSolver_ = false;
+    bool hintShown_ = false;  // the status has told the hint's verdict while the solver runs
     std::string checkedName_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Errors.h"
+#include "platform/resources/Resources.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -38,10 +39,18 @@ const char* stateWord(LevelMark::State s) {
 }  // namespace
 
 Json readLevelJson(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw eng::DataError(file.string(), "", "cannot open the level file");
+    std::error_code ec;
+    // A folder, FIFO or device is refused before it is opened (a FIFO would block the game), a
+    // huge file before it is read.
+    if (const auto size = fs::file_size(file, ec); !ec && size > kMaxLevelFileBytes)
+        throw eng::DataError(file.string(), "",
+                             "the file is too large for a level (" + std::to_string(size) +
+                                 " bytes, at most " + std::to_string(kMaxLevelFileBytes) + ")");
+    std::string why;
+    const std::optional<std::string> text = eng::Resources::readRegularFile(file, why);
+    if (!text) throw eng::DataError(file.string(), "", "cannot open the level file: " + why);
     try {
-        return Json::parse(in);
+        return Json::parse(*text);
     } catch (const Json::parse_error& e) {
         throw eng::DataError(file.string(), "byte " + std::to_string(e.byte), e.what());
     } catch (const Json::exception& e) {
@@ -242,16 +251,31 @@ void LevelStore::clearDraft() {
     fs::remove(draftPath(), ec);
 }
 
-std::string LevelStore::importFile(const fs::path& from, std::optional<std::string> name) {
+LevelDoc LevelStore::readImport(const fs::path& from) {
     LevelDoc doc = fromScene(readLevelJson(from), from.string());
     if (std::string problem = levelProblem(doc); !problem.empty())
         throw eng::DataError(from.string(), "", problem);
+    return doc;
+}
+
+std::string LevelStore::importFile(const fs::path& from, std::optional<std::string> name) {
+    LevelDoc doc = readImport(from);
+    return keepImport(std::move(doc), from, std::move(name));
+}
+
+std::string LevelStore::keepImport(LevelDoc doc, const fs::path& from,
+                                   std::optional<std::string> name) {
     doc.name = freeName(name ? *name : (doc.name.empty() ? from.stem().string() : doc.name));
     save(doc);
     return doc.name;
 }
 
 void LevelStore::exportLevel(std::string_view name, const fs::path& to) const {
+    std::error_code ec;
+    if (to.empty()) throw std::runtime_error("no file to export to");
+    // A folder is never replaced by a level; the caller picks the file's own name.
+    if (!to.has_filename() || fs::is_directory(to, ec))
+        throw std::runtime_error(to.string() + ": is a folder, not a file name");
     const fs::path file = pathFor(name);
     std::ifstream in(file, std::ios::binary);
     if (!in)

@@ -2,6 +2,7 @@
 // The player's own levels: one level scene per file in <data>/levels, named from the level's name
 // so that no name, whatever it holds, reaches outside that folder. Beside each level a small mark
 // file keeps what the last check found.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -71,7 +72,12 @@ class LevelStore {
     /// Returns the name it was kept under.
     std::string importFile(const std::filesystem::path& from,
                            std::optional<std::string> name = std::nullopt);
-    /// Writes a saved level to a path; throws naming what failed.
+    /// The first half of importFile: the level a file holds, refused as importFile refuses.
+    static LevelDoc readImport(const std::filesystem::path& from);
+    /// The second half: keeps a level read from `from` under a free name; returns the name.
+    std::string keepImport(LevelDoc doc, const std::filesystem::path& from,
+                           std::optional<std::string> name = std::nullopt);
+    /// Writes a saved level to a path (any path but a folder); throws naming what failed.
     void exportLevel(std::string_view name, const std::filesystem::path& to) const;
 
   private:
@@ -79,8 +85,11 @@ class LevelStore {
     std::filesystem::path dir_;
 };
 
+/// The largest level file read: shipped levels are a few kilobytes.
+inline constexpr std::uintmax_t kMaxLevelFileBytes = 4u << 20;
+
 /// Reads a scene file as JSON; throws eng::DataError naming the file (and the byte) when it
-/// cannot.
+/// cannot, or when it is no regular file or larger than kMaxLevelFileBytes.
 nlohmann::json readLevelJson(const std::filesystem::path& file);
 /// Writes text through a temporary file and a rename; throws std::runtime_error naming the file.
 void writeFileAtomically(const std::filesystem::path& file, const std::string& text);

@@ -6,6 +6,7 @@
 
 void BackKey::onFrame() {
     const eng::Input& in = engine().input();
+    if (in.textInput()) return;  // the keys are a text field's
     if (in.keyDown(eng::Key::Escape) || in.keyDown(eng::Key::Backspace)) GoBack();
 }
 

@@ -14,13 +14,14 @@ TEST(LevelCheckLines, VerdictsAreReadAndOtherLinesIgnored) {
         bool isVerify, isSolve, hintWon, solverWon;
         int stars;
         const char* difficulty;
+        bool played = false;  // the level loaded and its hint reached a verdict
     } cases[] = {
         {"level /d/levels/a%20b.json: won at frame 265, 3 stars, ink left 84 %, 136 particles "
          "emitted, 1 hint stroke",
-         true, false, true, false, 3, ""},
+         true, false, true, false, 3, "", true},
         {"level x.json: FAILED, not won in 1200 frames (48 particles in the glass), ink left 82 %",
-         true, false, false, false, 0, ""},
-        {"level x.json: FAILED, could not be started", true, false, false, false, 0, ""},
+         true, false, false, false, 0, "", true},
+        {"level x.json: FAILED, could not be started", true, false, false, false, 0, "", false},
         {"level x.json: won, 2 stars, ink left 61 %, 1 stroke, first win after 1.5 s, 400 plays "
          "in 20.0 s (20.0 a second), 250.0 wins per 1000 plays",
          false, true, false, true, 0, "容易"},
@@ -39,6 +40,7 @@ TEST(LevelCheckLines, VerdictsAreReadAndOtherLinesIgnored) {
         EXPECT_EQ(parseVerifyLine(c.line, v), c.isVerify);
         EXPECT_EQ(parseSolveLine(c.line, s), c.isSolve);
         EXPECT_EQ(v.hintWon, c.hintWon);
+        EXPECT_EQ(v.played, c.played);
         EXPECT_EQ(v.stars, c.stars);
         EXPECT_EQ(s.solverWon, c.solverWon);
         EXPECT_EQ(s.solverRan, c.isSolve);

@@ -2,8 +2,10 @@
 // handles and the bars, in the real editor scene on a data folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "editor/LevelEditor.h"
 #include "editor/LevelStore.h"
@@ -13,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiEvents.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "support/QuietEngine.h"
 #include "support/TestFile.h"
@@ -96,6 +99,25 @@ TEST_F(Editor, PiecesArePlacedByTapOrDragFromThePaletteOnTheGrid) {
     frame();
     EXPECT_EQ(doc().pieces.size(), 3u);
 
+    // Quick drags on a slow frame: the first moves, or the whole gesture, arrive with the press,
+    // and the piece still comes from the button it began on.
+    engine->input().feedPointerDown(centreOf("/Canvas/Palette/star"));
+    engine->input().feedPointerMove(screen({-1.0f, -3.0f}));
+    frame();
+    engine->input().feedPointerUp();
+    frame();
+    ASSERT_EQ(doc().pieces.size(), 4u);
+    EXPECT_EQ(doc().pieces[3].kind, PieceKind::Star);
+    EXPECT_EQ(doc().pieces[3].position, glm::vec2(-1.0f, -3.0f));
+    engine->input().feedPointerDown(centreOf("/Canvas/Palette/box"));
+    engine->input().feedPointerMove(screen({0.5f, -2.5f}));
+    engine->input().feedPointerMove(screen({1.0f, -2.0f}));
+    engine->input().feedPointerUp();
+    frame();
+    ASSERT_EQ(doc().pieces.size(), 5u);
+    EXPECT_EQ(doc().pieces[4].kind, PieceKind::Box);
+    EXPECT_EQ(doc().pieces[4].position, glm::vec2(1.0f, -2.0f));
+
     click("/Canvas/TopBar/Grid");
     EXPECT_FALSE(ed().gridOn());
     dragScreen(centreOf("/Canvas/Palette/heater"), {{0.37f, -2.11f}});
@@ -166,6 +188,49 @@ TEST_F(Editor, AMovingPieceShowsItsSettingsAndTheyChangeItsSway) {
     EXPECT_FLOAT_EQ(doc().pieces[0].motionFrequency, start.motionFrequency + 0.25f);
     drag({2.0f, 0.5f}, {});  // nothing selected: the bar goes
     EXPECT_EQ(engine->find("/Canvas/MotionBar"), nullptr);
+}
+
+TEST_F(Editor, TheCheckTellsTheHintsVerdictWhileTheSolverRunsThenTheDifficulty) {
+    // A stand-in for the game's verify and solve: the solve waits until the test lets it end.
+    const fs::path gate = test::testFile("-gate"), program = test::testFile("-check.sh");
+    fs::remove(gate);
+    std::ofstream(program)
+        << "#!/bin/sh\n"
+           "if [ \"$1\" = verify ]; then\n"
+           "  echo \"level $2: won at frame 100, 3 stars, ink left 80 %, 1 hint\"\n"
+           "  exit 0\n"
+           "fi\n"
+           "while [ ! -e '"
+        << gate.string()
+        << "' ]; do sleep 0.02; done\n"
+           "echo \"level $2: won, 2 stars, ink left 61 %, 1 stroke, first win "
+           "after 1.5 s, 400 plays in 20.0 s (20.0 a second), 250.0 wins per "
+           "1000 plays\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    ed().checkExecutable = program.string();
+    click("/Canvas/Palette/glass");
+    click("/Canvas/Palette/waterTap");
+    click("/Canvas/Actions/Check");
+    ASSERT_TRUE(ed().checking());
+    auto until = [&](auto done) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frame();
+        }
+    };
+    until([&] { return ed().status().find("解题中") != std::string::npos; });
+    EXPECT_EQ(ed().status(), "提示线可以过关：3 星，解题中…");
+    EXPECT_TRUE(ed().checking());
+    EXPECT_GE(engine->find("/Canvas/Progress/Fill")->get<eng::UiImage>()->fillAmount(), 0.2f);
+    std::ofstream(gate) << "go";
+    until([&] { return !ed().checking(); });
+    EXPECT_EQ(ed().status(), "提示线可以过关：3 星，难度 容易");
+    const LevelMark m = LevelStore(data).mark(doc().name);
+    EXPECT_EQ(m.state, LevelMark::State::Won);
+    EXPECT_EQ(m.stars, 3);
+    EXPECT_EQ(m.difficulty, "容易");
+    fs::remove(gate);
+    fs::remove(program);
 }
 
 TEST_F(Editor, TheLevelOutlivesTheEditorAndCanBeEditedFromTheList) {

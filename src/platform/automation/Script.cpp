@@ -73,13 +73,14 @@ Script Script::parse(const std::string& text, const std::string& name) {
         l.frame = j["frame"].get<std::int64_t>();
         if (l.frame < 0) fail("frames are counted from 0");
         int kinds = j.contains("pointer") + j.contains("click") + j.contains("key") +
-                    j.contains("message") + j.contains("draw") + j.contains("focus");
+                    j.contains("message") + j.contains("draw") + j.contains("focus") +
+                    j.contains("type");
         if (kinds != 1)
-            fail("a line holds exactly one of pointer, click, key, message, draw, focus");
+            fail("a line holds exactly one of pointer, click, key, type, message, draw, focus");
         for (auto& [k, v] : j.items())
             if (k != "frame" && k != "pointer" && k != "world" && k != "screen" && k != "click" &&
                 k != "key" && k != "up" && k != "message" && k != "draw" && k != "speed" &&
-                k != "focus")
+                k != "focus" && k != "type")
                 fail("unknown key \"" + k + "\"");
         if (j.contains("pointer")) {
             std::string p = j["pointer"].is_string() ? j["pointer"].get<std::string>() : "";
@@ -110,6 +111,13 @@ Script Script::parse(const std::string& text, const std::string& name) {
                 fail("unknown key name " + shown(j["key"]));
             if (j.contains("up") && !j["up"].is_boolean()) fail("\"up\" is true or false");
             l.kind = j.value("up", false) ? ScriptLine::Kind::KeyUp : ScriptLine::Kind::Key;
+        } else if (j.contains("type")) {
+            // The parser has already refused text that is not UTF-8.
+            if (!j["type"].is_string()) fail("type is the text to type");
+            l.kind = ScriptLine::Kind::Type;
+            l.text = j["type"].get<std::string>();
+            if (l.text.size() > ScriptLine::kMaxTypedBytes)
+                fail("type is at most " + std::to_string(ScriptLine::kMaxTypedBytes) + " bytes");
         } else if (j.contains("focus")) {
             if (!j["focus"].is_boolean()) fail("\"focus\" is true or false");
             l.kind = ScriptLine::Kind::Focus;
@@ -207,6 +215,9 @@ void Script::feed(Engine& engine) {
                 break;
             case ScriptLine::Kind::KeyUp:
                 in.feedKeyUp(l.key);
+                break;
+            case ScriptLine::Kind::Type:
+                in.feedText(l.text);
                 break;
             case ScriptLine::Kind::Focus:
                 in.feedFocus(l.focused);

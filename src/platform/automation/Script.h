@@ -25,8 +25,11 @@ struct ScriptLine {
         KeyUp,
         Message,
         Draw,
-        Focus
+        Focus,
+        Type
     };
+    /// The longest text one "type" line may hold.
+    static constexpr std::size_t kMaxTypedBytes = 4096;
     std::int64_t frame = 0;
     int lineNumber = 0;
     Kind kind = Kind::PointerMove;
@@ -34,6 +37,7 @@ struct ScriptLine {
     bool positioned = false;  // pointer up: a position was given (moves there first)
     glm::vec2 position{0};    // pointer lines
     std::string target;       // click: UI object path
+    std::string text;         // type: UTF-8 text, as the keyboard would send it
     Key key = Key::Delete;
     bool focused = true;              // focus: the window gains (true) or loses (false) the focus
     std::string object, method, arg;  // message

@@ -8,11 +8,17 @@ void Input::latch() {
     focusLost_ = false;
     keyDown_.fill(false);
     keyUp_.fill(false);
+    keyPresses_.fill(0);
+    typed_.clear();
+    textInput_ = textInputNext_;
     for (const Event& e : events_) {
         switch (e.kind) {
             case Ev::Down:
                 position_ = e.pos;
-                if (!held_) down_ = true;
+                if (!held_) {
+                    down_ = true;
+                    pressPosition_ = e.pos;
+                }
                 held_ = true;
                 break;
             case Ev::Move:
@@ -23,12 +29,21 @@ void Input::latch() {
                 held_ = false;
                 break;
             case Ev::KeyDown:
-                if (!keyHeld_[index(e.key)]) keyDown_[index(e.key)] = true;
+                if (!keyHeld_[index(e.key)]) {
+                    keyDown_[index(e.key)] = true;
+                    ++keyPresses_[index(e.key)];
+                }
                 keyHeld_[index(e.key)] = true;
+                break;
+            case Ev::KeyRepeat:
+                if (keyHeld_[index(e.key)]) ++keyPresses_[index(e.key)];
                 break;
             case Ev::KeyUp:
                 if (keyHeld_[index(e.key)]) keyUp_[index(e.key)] = true;
                 keyHeld_[index(e.key)] = false;
+                break;
+            case Ev::Text:
+                typed_ += e.text;
                 break;
             case Ev::Wheel:
                 wheel_ += e.pos.y;

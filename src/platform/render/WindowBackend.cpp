@@ -31,6 +31,8 @@ class WindowBackend final : public RenderBackend {
         makeRenderer();
         painter_ = std::make_unique<SdlPainter>(engine, renderer_);
         updateScreen();
+        // SDL starts with text input on; it stays off until a text field takes the keyboard.
+        SDL_StopTextInput();
     }
     ~WindowBackend() override {
         painter_.reset();
@@ -43,6 +45,13 @@ class WindowBackend final : public RenderBackend {
     glm::ivec2 size() const override { return painter_->targetSize(); }
 
     bool pumpEvents(Engine& engine) override {
+        if (const bool want = engine.input().textInputRequested(); want != textInput_) {
+            textInput_ = want;
+            if (want)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        }
         SDL_Event e;
         bool open = true;
         glm::ivec2 win, draw = size();
@@ -98,8 +107,15 @@ class WindowBackend final : public RenderBackend {
                     pointer_.up(e.tfinger.fingerId);
                     break;
                 case SDL_KEYDOWN:
-                    if (auto k = keyFromSdl(e.key.keysym.sym); k && !e.key.repeat)
-                        engine.input().feedKeyDown(*k);
+                    if (auto k = keyFromSdl(e.key.keysym.sym)) {
+                        if (e.key.repeat)
+                            engine.input().feedKeyRepeat(*k);
+                        else
+                            engine.input().feedKeyDown(*k);
+                    }
+                    break;
+                case SDL_TEXTINPUT:
+                    if (textInput_) engine.input().feedText(e.text.text);
                     break;
                 case SDL_KEYUP:
                     if (auto k = keyFromSdl(e.key.keysym.sym)) engine.input().feedKeyUp(*k);
@@ -209,6 +225,7 @@ class WindowBackend final : public RenderBackend {
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlPainter> painter_;
     bool vsync_ = true;
+    bool textInput_ = false;  // SDL's text input, as last asked
     bool fullscreen_ = false;
     SDL_Rect windowed_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960};
     std::string device_;

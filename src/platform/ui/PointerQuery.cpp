@@ -13,7 +13,10 @@ bool pointerIsOverUi(Engine& engine) {
 }
 
 glm::vec3 pointerWorldPoint(Engine& engine) {
-    const glm::vec2 screen = engine.input().pointerPosition();
+    return screenWorldPoint(engine, engine.input().pointerPosition());
+}
+
+glm::vec3 screenWorldPoint(Engine& engine, glm::vec2 screen) {
     Camera* cam = Camera::main(engine);
     if (!cam) return {screen, 0.0f};
     const glm::vec3 w = cam->screenToWorld(screen);

@@ -13,5 +13,7 @@ bool pointerIsOverUi(Engine& engine);
 /// The main camera's conversion of the pointer's screen position to the world; z is the
 /// camera's. Without a camera the screen position itself is returned.
 glm::vec3 pointerWorldPoint(Engine& engine);
+/// The same conversion for any screen point (e.g. where the pointer went down).
+glm::vec3 screenWorldPoint(Engine& engine, glm::vec2 screen);
 
 }  // namespace eng

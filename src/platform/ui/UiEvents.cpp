@@ -155,7 +155,8 @@ void UiEvents::onInput() {
     // A release and a new press in one frame: the release came first when the pointer is held.
     bool releaseFirst = in.pointerUp() && in.pointerHeld();
     if (releaseFirst) release(p);
-    if (in.pointerDown()) press(p);
+    // A press whose first moves came in the same frame goes to where it began.
+    if (in.pointerDown()) press(in.pointerPressPosition());
     if (in.pointerUp() && !releaseFirst) release(p);
 
     auto hits = hitTest(p);

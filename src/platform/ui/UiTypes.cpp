@@ -9,6 +9,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiScrollView.h"
 #include "platform/ui/UiScrollbar.h"
+#include "platform/ui/UiTextField.h"
 #include "platform/ui/UiToggle.h"
 
 namespace eng {
@@ -193,6 +194,17 @@ void registerUiTypes(Registry& r) {
         .field("bindings", &UiButton::bindings)
         .field("clickSound", &UiButton::clickSound)
         .method("invokeClick", &UiButton::invokeClick);
+    r.add<UiTextField>("UiTextField")
+        .inherits<UiSelectable>()
+        .field("label", &UiTextField::label)
+        .field("placeholder", &UiTextField::placeholder, checks::textUpTo(4096))
+        .field("textColor", &UiTextField::textColor)
+        .field("placeholderColor", &UiTextField::placeholderColor)
+        // Typed text is cut here; a label shows at most 4096 bytes.
+        .field("maxLength", &UiTextField::maxLength, checks::wholeBetween(1, 1000))
+        .method("setText", &UiTextField::setText)
+        .method("focus", &UiTextField::focus)
+        .method("blur", &UiTextField::blur);
     r.add<UiToggleGroup>("UiToggleGroup")
         .field("allowSwitchOff", &UiToggleGroup::allowSwitchOff)
         .method("setAllOff", &UiToggleGroup::setAllOff);

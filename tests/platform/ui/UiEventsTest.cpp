@@ -92,6 +92,22 @@ TEST_P(UiClicks, AClickIsAPressAndReleaseOnTheSameClickableElement) {
 INSTANTIATE_TEST_SUITE_P(Cases, UiClicks, ::testing::ValuesIn(kClickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(UiEventsScene, APressGoesWhereItBeganThoughItsFirstMovesCameInTheSameFrame) {
+    // From Back onto Front within one frame: Front was never pressed, so no click.
+    e->input().feedPointerDown({150, 120});
+    e->input().feedPointerMove({650, 330});
+    e->runFrame();
+    releaseAt(*e, {650, 330});
+    EXPECT_EQ(clicks["Front"], 0);
+    EXPECT_EQ(clicks["Back"], 0);
+    // Off Back within the press's frame and back onto it: Back holds the press and is clicked.
+    e->input().feedPointerDown({150, 120});
+    e->input().feedPointerMove({900, 900});
+    e->runFrame();
+    releaseAt(*e, {160, 130});
+    EXPECT_EQ(clicks["Back"], 1);
+}
+
 TEST_F(UiEventsScene, RaycastListsTargetsTopmostFirst) {
     auto hits = events().raycast({400, 200});
     std::vector<std::string> names;
