@@ -16,7 +16,7 @@ struct SolveCommand {
     int jobs = 0;
     std::string out = "brimful-solve";
     std::uint64_t seed = 0;
-    std::string workers = "threads";
+    std::string workers = "processes";  // measured faster than threads; the library keeps threads
     long long plays = 0;
     bool untilBudget = false;
     std::string table;  // markdown table of the figures (empty: none)
