@@ -50,9 +50,31 @@ void LiquidLayer::onCreate() {
     LiquidFlow::install(engine()).setLayer(this);
 }
 
+void LiquidLayer::prepare(eng::Painter& painter, const eng::Camera& camera) {
+    if (collect(camera)) painter.prepareLiquid(blobs_, looksAt(camera.pixelsPerUnit()));
+}
+
 void LiquidLayer::draw(eng::Painter& painter, const eng::Camera& camera) {
+    if (!collect(camera)) return;
+    const float ppu = camera.pixelsPerUnit();
+    if (!blobs_.empty()) {
+        const auto looks = looksAt(ppu);
+        painter.drawLiquid(blobs_, looks);
+    }
+    if (puffs_.empty()) return;
+    if (!puff_) puff_ = painter.loadTexture(kPuffPicture);
+    for (const Puff& p : puffs_) {
+        eng::TextureDraw how;
+        how.tint = p.color;
+        painter.drawTexture(
+            *puff_, {p.center.x - p.radius, p.center.y - p.radius, 2 * p.radius, 2 * p.radius},
+            how);
+    }
+}
+
+bool LiquidLayer::collect(const eng::Camera& camera) {
     const LiquidFlow* flow = engine().findService<LiquidFlow>();
-    if (!flow) return;
+    if (!flow) return false;
     const float ppu = camera.pixelsPerUnit();
     const float now = engine().time().time();
     blobs_.clear();
@@ -91,19 +113,7 @@ void LiquidLayer::draw(eng::Painter& painter, const eng::Camera& camera) {
             }
         }
     }
-    if (!blobs_.empty()) {
-        const auto looks = looksAt(ppu);
-        painter.drawLiquid(blobs_, looks);
-    }
-    if (puffs_.empty()) return;
-    if (!puff_) puff_ = painter.loadTexture(kPuffPicture);
-    for (const Puff& p : puffs_) {
-        eng::TextureDraw how;
-        how.tint = p.color;
-        painter.drawTexture(
-            *puff_, {p.center.x - p.radius, p.center.y - p.radius, 2 * p.radius, 2 * p.radius},
-            how);
-    }
+    return true;
 }
 
 void registerLiquidLayer(eng::Registry& registry) {

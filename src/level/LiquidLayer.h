@@ -31,9 +31,13 @@ class LiquidLayer : public eng::WorldVisual {
     std::array<eng::LiquidLook, eng::kLiquidLooks> looksAt(float pixelsPerUnit) const;
 
     void onCreate() override;
+    void prepare(eng::Painter& painter, const eng::Camera& camera) override;
     void draw(eng::Painter& painter, const eng::Camera& camera) override;
 
   private:
+    /// The drops as blobs and puffs in screen pixels; false without the flow service.
+    bool collect(const eng::Camera& camera);
+
     struct Puff {
         glm::vec2 center;
         float radius;

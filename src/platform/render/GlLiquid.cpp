@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -265,6 +266,7 @@ GlLiquid::~GlLiquid() {
 bool GlLiquid::ensureTargets(glm::ivec2 size) {
     if (field_ && size == fieldSize_) return true;
     if (field_) SDL_DestroyTexture(field_);
+    prepared_.clear();
     field_ =
         SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
     fieldSize_ = field_ ? size : glm::ivec2(0);
@@ -273,21 +275,18 @@ bool GlLiquid::ensureTargets(glm::ivec2 size) {
     return true;
 }
 
-bool GlLiquid::draw(std::span<const LiquidBlob> blobs,
-                    std::span<const LiquidLook, kLiquidLooks> looks, glm::ivec2 target) {
+GlLiquid::Gathered GlLiquid::gather(std::span<const LiquidBlob> blobs,
+                                    std::span<const LiquidLook, kLiquidLooks> looks,
+                                    glm::ivec2 size) {
     const int s = kLiquidFieldScale;
-    const glm::ivec2 size = (target + s - 1) / s;
-    if (size.x <= 0 || size.y <= 0 || !ensureTargets(size)) return false;
-
-    // The field: each blob's bump added into its look's channel.
+    // Each blob's bump goes into its look's channel.
     static const SDL_Color kChannel[kLiquidLooks] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
     vertices_.clear();
     indices_.clear();
-    glm::vec2 lo(INFINITY), hi(-INFINITY);
-    bool used[kLiquidLooks] = {};
-    float reach = 0.0f;
-    for (const LiquidLook& l : looks)
-        reach = std::max(reach, l.radius);
+    Gathered g;
+    glm::vec2& lo = g.lo;
+    glm::vec2& hi = g.hi;
+    bool* used = g.used;
     for (const LiquidBlob& b : blobs) {
         if (b.look < 0 || b.look >= kLiquidLooks || !std::isfinite(b.center.x) ||
             !std::isfinite(b.center.y))
@@ -307,7 +306,10 @@ bool GlLiquid::draw(std::span<const LiquidBlob> blobs,
         for (int k : {0, 1, 2, 0, 2, 3})
             indices_.push_back(base + k);
     }
-    if (indices_.empty()) return true;
+    return g;
+}
+
+bool GlLiquid::fillField() {
     SDL_Texture* frame = SDL_GetRenderTarget(r_);
     if (SDL_SetRenderTarget(r_, field_) != 0) return false;
     SDL_SetRenderDrawColor(r_, 0, 0, 0, 0);
@@ -316,6 +318,42 @@ bool GlLiquid::draw(std::span<const LiquidBlob> blobs,
                        int(indices_.size()));
     SDL_SetRenderTarget(r_, frame);
     SDL_RenderFlush(r_);
+    return true;
+}
+
+void GlLiquid::prepare(std::span<const LiquidBlob> blobs,
+                       std::span<const LiquidLook, kLiquidLooks> looks, glm::ivec2 target) {
+    prepared_.clear();
+    const int s = kLiquidFieldScale;
+    const glm::ivec2 size = (target + s - 1) / s;
+    if (size.x <= 0 || size.y <= 0 || !ensureTargets(size)) return;
+    gather(blobs, looks, size);
+    if (indices_.empty() || !fillField()) return;
+    prepared_ = vertices_;
+}
+
+bool GlLiquid::draw(std::span<const LiquidBlob> blobs,
+                    std::span<const LiquidLook, kLiquidLooks> looks, glm::ivec2 target) {
+    const int s = kLiquidFieldScale;
+    const glm::ivec2 size = (target + s - 1) / s;
+    if (size.x <= 0 || size.y <= 0 || !ensureTargets(size)) {
+        prepared_.clear();
+        return false;
+    }
+    float reach = 0.0f;
+    for (const LiquidLook& l : looks)
+        reach = std::max(reach, l.radius);
+    const Gathered g = gather(blobs, looks, size);
+    const glm::vec2 lo = g.lo, hi = g.hi;
+    const bool* used = g.used;
+    // The field made before the frame holds these very quads (SDL_Vertex has no padding).
+    const bool ready =
+        prepared_.size() == vertices_.size() && !prepared_.empty() &&
+        std::memcmp(prepared_.data(), vertices_.data(), vertices_.size() * sizeof(SDL_Vertex)) == 0;
+    prepared_.clear();
+    if (indices_.empty()) return true;
+    if (!ready && !fillField()) return false;
+    SDL_RenderFlush(r_);  // what SDL has queued of the frame goes under the liquid
 
     // The cut and the shading, over the box the bumps can reach.
     Gl& gl = *gl_;

@@ -5,6 +5,8 @@
 // of LiquidField.cpp. Private to the render module (SdlPainter uses it).
 #include <SDL.h>
 
+#include <cmath>
+
 #include <memory>
 #include <span>
 #include <string>
@@ -25,12 +27,25 @@ class GlLiquid {
     /// Anything SDL has queued is flushed first. False when it could not (nothing drawn).
     bool draw(std::span<const LiquidBlob> blobs, std::span<const LiquidLook, kLiquidLooks> looks,
               glm::ivec2 target);
+    /// Adds the blobs up into the field before the frame is begun: on a software rasteriser,
+    /// switching to the field's target in the middle of the frame makes it finish all the frame
+    /// drawn so far and then wait for the field. draw() with the same blobs then uses it.
+    void prepare(std::span<const LiquidBlob> blobs, std::span<const LiquidLook, kLiquidLooks> looks,
+                 glm::ivec2 target);
 
     struct Gl;
 
   private:
     GlLiquid(SDL_Renderer* renderer, std::unique_ptr<Gl> gl);
     bool ensureTargets(glm::ivec2 fieldSize);
+    struct Gathered {
+        glm::vec2 lo{INFINITY}, hi{-INFINITY};
+        bool used[kLiquidLooks] = {};
+    };
+    /// The blobs' quads into vertices_ and indices_, at the field's scale.
+    Gathered gather(std::span<const LiquidBlob> blobs,
+                    std::span<const LiquidLook, kLiquidLooks> looks, glm::ivec2 fieldSize);
+    bool fillField();
 
     SDL_Renderer* r_;
     std::unique_ptr<Gl> gl_;
@@ -40,6 +55,7 @@ class GlLiquid {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<unsigned char> tiles_;  // the cut's tiles some bump reaches, row by row
+    std::vector<SDL_Vertex> prepared_;  // the quads the field holds since prepare(), if any
 };
 
 }  // namespace eng

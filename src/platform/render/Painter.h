@@ -168,6 +168,11 @@ class Painter {
     /// shaded by its look. By default each blob is a plain disc of its look's body colour.
     virtual void drawLiquid(std::span<const LiquidBlob> blobs,
                             std::span<const LiquidLook, kLiquidLooks> looks);
+    /// The same blobs, before the frame is begun: a painter that adds them up into a picture of
+    /// its own does it here, so that drawLiquid later in the frame finds it made. Nothing by
+    /// default.
+    virtual void prepareLiquid(std::span<const LiquidBlob> /*blobs*/,
+                               std::span<const LiquidLook, kLiquidLooks> /*looks*/) {}
     /// A stroke built once (StrokeMesh): its segments, then its round caps as discs. By
     /// default triangle by triangle, each in its first corner's colour, then fillDiscs.
     virtual void drawStroke(const StrokeMesh& mesh);

@@ -154,9 +154,16 @@ void RenderService::present() {
 void RenderService::renderFrame() {
     Painter& p = backend_->painter();
     Camera* cam = Camera::main(engine_);
-    p.clear(cam ? cam->background : Color::black());
     if (cam) {
         sortVisuals();
+        for (const Drawn& d : drawList_) {
+            WorldVisual* v = d.visual;
+            if (!v->isActiveAndEnabled() || v->object().destroyRequested()) continue;
+            engine_.guarded(*v, "prepare", [&] { v->prepare(p, *cam); });
+        }
+    }
+    p.clear(cam ? cam->background : Color::black());
+    if (cam) {
         for (const Drawn& d : drawList_) {
             WorldVisual* v = d.visual;
             if (!v->isActiveAndEnabled() || v->object().destroyRequested()) continue;

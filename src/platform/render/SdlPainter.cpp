@@ -336,11 +336,7 @@ void SdlPainter::fillDiscs(std::span<const Disc> discs) {
 }
 
 /// Hands the queued batch to SDL; every other kind of drawing calls it first.
-void SdlPainter::drawLiquid(std::span<const LiquidBlob> blobs,
-                            std::span<const LiquidLook, kLiquidLooks> looks) {
-    flushBatch();
-    if (blobs.empty()) return;
-    const glm::ivec2 target = targetSize();
+GlLiquid* SdlPainter::glLiquid() {
     if (!software_ && !glLiquidTried_) {
         glLiquidTried_ = true;
         std::string why;
@@ -348,6 +344,22 @@ void SdlPainter::drawLiquid(std::span<const LiquidBlob> blobs,
         engine_.log().debug(glLiquid_ ? std::string("liquid layer: drawn on the GPU")
                                       : "liquid layer: drawn in software (" + why + ")");
     }
+    return glLiquid_.get();
+}
+
+void SdlPainter::prepareLiquid(std::span<const LiquidBlob> blobs,
+                               std::span<const LiquidLook, kLiquidLooks> looks) {
+    flushBatch();
+    if (blobs.empty()) return;
+    if (GlLiquid* gl = glLiquid()) gl->prepare(blobs, looks, targetSize());
+}
+
+void SdlPainter::drawLiquid(std::span<const LiquidBlob> blobs,
+                            std::span<const LiquidLook, kLiquidLooks> looks) {
+    flushBatch();
+    if (blobs.empty()) return;
+    const glm::ivec2 target = targetSize();
+    glLiquid();
     if (glLiquid_ && clips_.empty() && opacity() >= 1.0f && glLiquid_->draw(blobs, looks, target))
         return;
     liquidField_.render(blobs, looks, target);

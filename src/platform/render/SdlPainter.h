@@ -58,6 +58,8 @@ class SdlPainter final : public Painter {
     /// uploaded as one picture.
     void drawLiquid(std::span<const LiquidBlob> blobs,
                     std::span<const LiquidLook, kLiquidLooks> looks) override;
+    void prepareLiquid(std::span<const LiquidBlob> blobs,
+                       std::span<const LiquidLook, kLiquidLooks> looks) override;
 
     /// Hands the queued batch to SDL; every other kind of drawing calls it first.
     void flushBatch();
@@ -121,6 +123,7 @@ class SdlPainter final : public Painter {
     // The liquid layer: the GPU pass when it can run (tried once), else the software field and
     // the streaming picture it is uploaded through.
     std::unique_ptr<GlLiquid> glLiquid_;
+    GlLiquid* glLiquid();  // made at the first use; null on the software path
     bool glLiquidTried_ = false;
     LiquidField liquidField_;
     SDL_Texture* liquidTexture_ = nullptr;

@@ -39,6 +39,9 @@ class WorldVisual : public Component {
     ~WorldVisual() override;
     /// Draws in screen pixels through the camera.
     virtual void draw(Painter& painter, const Camera& camera) = 0;
+    /// Called for every visual of the world pass before the frame is cleared, so that work
+    /// drawn into a picture of its own (the liquid's field) is done before the frame's.
+    virtual void prepare(Painter& /*painter*/, const Camera& /*camera*/) {}
 
     // Joining and leaving the world pass's list (RenderService) with the enabled state; final
     // so that no visual can miss it.
