@@ -123,6 +123,27 @@ TEST_F(WorldTest, DrawOrderFollowsChangesBetweenFrames) {
     }
 }
 
+// Notes its calls; paints the whole screen red when preparing.
+class Noting : public WorldVisual {
+  public:
+    std::vector<std::string>* log = nullptr;
+    void prepare(Painter& p, const Camera&) override {
+        log->push_back("prepare " + object().name());
+        p.fillRect({0, 0, 200, 200}, {1, 0, 0, 1});
+    }
+    void draw(Painter&, const Camera&) override { log->push_back("draw " + object().name()); }
+};
+
+TEST_F(WorldTest, EveryVisualPreparesBeforeTheFrameIsClearedAndDrawn) {
+    std::vector<std::string> log;
+    for (const char* name : {"A", "B", "Off"})
+        engine.createObject(name).add<Noting>().log = &log;
+    engine.find("Off")->get<Noting>()->setEnabled(false);
+    // What a visual paints while preparing is not in the frame: the clear comes after it.
+    EXPECT_TRUE(test::near(render.capture().at(100, 100), kBlack));
+    EXPECT_EQ(log, (std::vector<std::string>{"prepare A", "prepare B", "draw A", "draw B"}));
+}
+
 TEST(WorldFiles, RenderersMadeBeforeTheServiceAreDrawn) {
     EngineConfig c = test::fixtureConfig();
     c.screen = {200, 200};
