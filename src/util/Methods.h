@@ -291,8 +291,9 @@ class Methods {
 
 /// The pieces of Methods::Slice. Holds the text as UTF-16 units; every walk cuts the pieces
 /// anew and hands them out as UTF-8 (a surrogate pair split at a piece boundary comes out as
-/// U+FFFD on each side).
-class Methods::SliceSequence : public std::ranges::view_interface<Methods::SliceSequence> {
+/// U+FFFD on each side). A forward range of its own, not a std::ranges::view_interface: clang 14
+/// with libstdc++ 12 rejects that base on a class still being defined (the fuzz build).
+class Methods::SliceSequence {
   public:
     class iterator {
       public:
