@@ -46,31 +46,6 @@ fs::path freshDataDir() {
     return d;
 }
 
-// The hint strokes as "draw" script lines, one after the other: each hint object with a
-// HintScript, in scene order, through the world positions of its points.
-std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& strokes) {
-    std::ostringstream s;
-    s.precision(9);
-    long long frame = firstFrame;
-    strokes = 0;
-    for (const auto& ref : gm.Hint) {
-        eng::Object* hint = ref.get();
-        if (!hint || !hint->get<HintScript>() || hint->childCount() < 2) continue;
-        float length = 0.0f;
-        s << "{\"frame\":" << frame << ",\"draw\":[";
-        for (int i = 0; i < hint->childCount(); ++i) {
-            glm::vec3 p = hint->child(i).position();
-            if (i) length += glm::length(glm::vec2(p) - glm::vec2(hint->child(i - 1).position()));
-            s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
-        }
-        s << "],\"speed\":" << kVerifyFingerSpeed << "}\n";
-        // The next stroke starts a few frames after this finger is lifted.
-        frame += static_cast<long long>(std::ceil(length / kVerifyFingerSpeed * 60.0f)) + 4;
-        ++strokes;
-    }
-    return s.str();
-}
-
 // Degrees from b to a the short way round, 0 to 180.
 float angleBetween(float a, float b) {
     const float d = std::fmod(std::abs(a - b), 360.0f);
@@ -134,6 +109,31 @@ struct DataDirGuard {
 };
 
 }  // namespace
+
+// The hint strokes as "draw" script lines, one after the other: each hint object with a
+// HintScript, in scene order, through the world positions of its points.
+std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& strokes) {
+    std::ostringstream s;
+    s.precision(9);
+    long long frame = firstFrame;
+    strokes = 0;
+    for (const auto& ref : gm.Hint) {
+        eng::Object* hint = ref.get();
+        if (!hint || !hint->get<HintScript>() || hint->childCount() < 2) continue;
+        float length = 0.0f;
+        s << "{\"frame\":" << frame << ",\"draw\":[";
+        for (int i = 0; i < hint->childCount(); ++i) {
+            glm::vec3 p = hint->child(i).position();
+            if (i) length += glm::length(glm::vec2(p) - glm::vec2(hint->child(i - 1).position()));
+            s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
+        }
+        s << "],\"speed\":" << kVerifyFingerSpeed << "}\n";
+        // The next stroke starts a few frames after this finger is lifted.
+        frame += static_cast<long long>(std::ceil(length / kVerifyFingerSpeed * 60.0f)) + 4;
+        ++strokes;
+    }
+    return s.str();
+}
 
 LevelVerdict playLevel(const AppOptions& base, const std::string& level, const LevelPlay& play) {
     LevelVerdict v;

@@ -36,6 +36,10 @@ constexpr long long kVerifyFrames = 20 * 60;
 /// Finger speed of the hint strokes, world units per second.
 constexpr float kVerifyFingerSpeed = 8.0f;
 
+/// The level's hint strokes as "draw" script lines from `firstFrame`, each a few frames after
+/// the one before at kVerifyFingerSpeed; sets `strokes` to how many.
+std::string hintScript(const GamePlayManager& gm, long long firstFrame, int& strokes);
+
 /// How a level is played by `playLevel`: the strokes, how long, and what to watch.
 struct LevelPlay {
     /// The input script (JSON lines) to play, made once the level has started; `firstFrame` is

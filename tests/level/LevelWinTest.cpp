@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
+#include "app/Verify.h"
 #include "level/GamePlayManager.h"
 #include "level/GlassFill.h"
 #include "level/LevelOutcome.h"
@@ -17,38 +17,16 @@ namespace {
 
 using flow_test::GameRun;
 
-// One "draw" script line per hint stroke, along the world positions of its points; each stroke
-// starts a few frames after the finger left the one before, as a player following the hint would.
-std::string drawAlongHints(GameRun& run, int frame, size_t& strokes) {
-    auto& gm = run.comp<GamePlayManager>("/Level/GameManager");
-    std::ostringstream s;
-    strokes = 0;
-    for (const auto& ref : gm.Hint) {
-        eng::Object* hint = ref.get();
-        if (!hint || hint->childCount() < 2) continue;
-        float length = 0.0f;
-        s << "{\"frame\":" << frame << ",\"draw\":[";
-        for (int i = 0; i < hint->childCount(); ++i) {
-            glm::vec3 p = hint->child(i).position();
-            if (i) length += glm::length(glm::vec2(p) - glm::vec2(hint->child(i - 1).position()));
-            s << (i ? "," : "") << "[" << p.x << "," << p.y << "]";
-        }
-        s << "],\"speed\":8}\n";
-        frame += static_cast<int>(std::ceil(length / 8.0f * 60.0f)) + 4;
-        ++strokes;
-    }
-    return s.str();
-}
-
 class LevelWin : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     const int index = GetParam();
     GameRun run(index);
     ASSERT_EQ(run.e().scenes().activeIndex(), index);
-    size_t strokes = 0;
-    auto script = eng::Script::parse(drawAlongHints(run, 2, strokes), "hint");
-    ASSERT_GE(strokes, 1u);
+    int strokes = 0;
+    auto script = eng::Script::parse(
+        hintScript(run.comp<GamePlayManager>("/Level/GameManager"), 2, strokes), "hint");
+    ASSERT_GE(strokes, 1);
     auto& fill = run.comp<GlassFill>("/Glass/Inner");
     eng::Object& glass = run.at("/Glass");
     const glm::vec2 start(glass.position());
@@ -62,7 +40,7 @@ TEST_P(LevelWin, DrawingTheHintFillsTheGlassWhichStaysPut) {
     EXPECT_LE(moved, 0.05f);
     EXPECT_LE(turned, 2.0f);
     auto& lm = run.comp<LineMaker>("/Level/GameManager");
-    EXPECT_EQ(lm.allLines.size(), strokes);
+    EXPECT_EQ(lm.allLines.size(), static_cast<std::size_t>(strokes));
     EXPECT_GE(fill.trigCont, GlassFill::kWinCount);
     EXPECT_FALSE(fill.canContinue);
     // Long after the taps closed and the water settled: a won level is never offered a retry.
