@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Frame cost against the number of drops, and the physics goals, for one or more builds.
 
-Usage: python3 bench/cost_curve.py [--counts 136,544,...] LABEL=BRIMFUL_EXE [LABEL=EXE ...]
+Usage: python3 bench/cost_curve.py [--counts 136,544,...] [--variants N] LABEL=BRIMFUL_EXE [LABEL=EXE ...]
 e.g.   python3 bench/cost_curve.py before=/tmp/old/build/rel/brimful after=build/rel/brimful
 
 Every build runs each level once, builds taking turns level by level so that the machine's
@@ -11,12 +11,18 @@ other work falls on all of them alike:
   taps of 136 drops each;
 - a walled basin wide and tall enough to keep every drop, with the same taps.
 Prints the goal figures and the curve as markdown tables (frame p95 without rendering, ms).
+
+A pile of drops is chaotic: any change to the physics, however small, plays the standard level
+differently, and its real-time figure moves by up to a fifth. --variants N plays the standard
+level and the basins of 544 and 2,176 drops N more times each, with the strokes moved by a few
+millimetres per variant, and prints the mean and range, so that builds can be told apart.
 """
 import argparse
 import copy
 import importlib.util
 import json
 import pathlib
+import statistics
 import sys
 import tempfile
 
@@ -72,6 +78,7 @@ def frame_p95(r):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--counts", default="136,272,544,1088,1360,1632,2176,3264")
+    ap.add_argument("--variants", type=int, default=0)
     ap.add_argument("builds", nargs="+", help="LABEL=EXE")
     a = ap.parse_args()
     builds = [b.split("=", 1) for b in a.builds]
@@ -99,6 +106,21 @@ def main():
                 for label, exe in builds:
                     r = run(exe, path, script, FRAMES, tmp, f"{label}-{kind}-{k}")
                     curve[label][kind][k] = r
+        variants = {label: {"standard": [], 4: [], 16: []} for label, _ in builds}
+        for v in range(1, a.variants + 1):
+            standard = shifted(scenes / "standard.jsonl", tmp / f"standard-{v}.jsonl",
+                               0.003 * v, 0.002 * v)
+            basin = shifted(basin_script, tmp / f"basin-{v}.jsonl", 0.01 * v, 0.0)
+            for label, exe in builds:
+                r = run(exe, scenes / "standard.json", standard, timing_table.FRAMES["standard"],
+                        tmp, f"{label}-standard-{v}")
+                variants[label]["standard"].append(r["gameSecondsPerWallSecond"])
+            for k in (4, 16):
+                path = tmp / f"basin-{k}.json"
+                path.write_text(json.dumps(basin_layout(k)))
+                for label, exe in builds:
+                    r = run(exe, path, basin, FRAMES, tmp, f"{label}-basin-{k}-{v}")
+                    variants[label][k].append(frame_p95(r))
 
     print("\n## Goals (one run of each level)\n")
     print("| figure | " + " | ".join(l for l, _ in builds) + " |")
@@ -139,6 +161,35 @@ def main():
                 ratio = f"{p / frame_p95(base):.2f}" if base else "-"
                 cells += [f"{p:.2f}", ratio, f"{c[k]['figures']['contacts']['max']:.0f}"]
             print(f"| {k * DROPS_PER_TAP} | " + " | ".join(cells) + " |")
+
+
+    if a.variants:
+        print(f"\n## Over {a.variants} variants (strokes moved a few mm), mean (lowest to highest)\n")
+        print("| figure | " + " | ".join(l for l, _ in builds) + " |")
+        print("| --- |" + " --- |" * len(builds))
+
+        def spread(values):
+            return f"{statistics.mean(values):.2f} ({min(values):.2f} to {max(values):.2f})"
+
+        row_v = lambda name, fn: print(f"| {name} | " + " | ".join(
+            fn(variants[l]) for l, _ in builds) + " |")
+        row_v("standard: game s per wall s", lambda v: spread(v["standard"]))
+        row_v("basin 544: frame p95 ms", lambda v: spread(v[4]))
+        row_v("basin 2,176: frame p95 ms", lambda v: spread(v[16]))
+        row_v("basin 2,176 / 544, variant by variant",
+              lambda v: spread([b / a for a, b in zip(v[4], v[16])]))
+
+
+def shifted(src, dst, dx, dy):
+    """The script with every stroke point moved by (dx, dy)."""
+    lines = []
+    for line in pathlib.Path(src).read_text().splitlines():
+        step = json.loads(line)
+        if "draw" in step:
+            step["draw"] = [[x + dx, y + dy] for x, y in step["draw"]]
+        lines.append(json.dumps(step))
+    pathlib.Path(dst).write_text("\n".join(lines) + "\n")
+    return dst
 
 
 def timing_share(r):

@@ -26,6 +26,7 @@ void FlowPass::buildGrid(std::span<const FlowDrop> drops, std::span<const FlowMa
     const std::uint32_t mask = static_cast<std::uint32_t>(buckets - 1);
     bucketStart_.assign(buckets + 1, 0);
     bucketOf_.resize(drops.size());
+    cellOf_.resize(drops.size());
     for (std::size_t k = 0; k < drops.size(); ++k) {
         if (!usable(drops[k], materials)) {
             bucketOf_[k] = UINT32_MAX;
@@ -33,6 +34,7 @@ void FlowPass::buildGrid(std::span<const FlowDrop> drops, std::span<const FlowMa
         }
         const auto cx = static_cast<std::int32_t>(std::floor(drops[k].position.x / cell));
         const auto cy = static_cast<std::int32_t>(std::floor(drops[k].position.y / cell));
+        cellOf_[k] = {cx, cy};
         bucketOf_[k] = hashCell(cx, cy) & mask;
         ++bucketStart_[bucketOf_[k] + 1];
     }
@@ -44,22 +46,19 @@ void FlowPass::buildGrid(std::span<const FlowDrop> drops, std::span<const FlowMa
     fill.assign(bucketStart_.begin() + 1, bucketStart_.end());
     for (std::size_t k = drops.size(); k-- > 0;) {
         if (bucketOf_[k] == UINT32_MAX) continue;
-        const auto cx = static_cast<std::int32_t>(std::floor(drops[k].position.x / cell));
-        const auto cy = static_cast<std::int32_t>(std::floor(drops[k].position.y / cell));
-        entries_[--fill[bucketOf_[k]]] = {cx, cy, static_cast<std::uint32_t>(k)};
+        entries_[--fill[bucketOf_[k]]] = {cellOf_[k].x, cellOf_[k].y, static_cast<std::uint32_t>(k),
+                                          drops[k].material, drops[k].position};
     }
 }
 
-void FlowPass::findPairs(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials,
-                         float cell) {
+void FlowPass::findPairs(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials) {
     pairs_.clear();
     const std::uint32_t mask = static_cast<std::uint32_t>(bucketStart_.size() - 2);
     for (std::size_t k = 0; k < drops.size(); ++k) {
         if (bucketOf_[k] == UINT32_MAX) continue;
         const FlowDrop& a = drops[k];
         const float reach = materials[static_cast<std::size_t>(a.material)].reach;
-        const auto cx = static_cast<std::int32_t>(std::floor(a.position.x / cell));
-        const auto cy = static_cast<std::int32_t>(std::floor(a.position.y / cell));
+        const std::int32_t cx = cellOf_[k].x, cy = cellOf_[k].y;
         for (std::int32_t dy = -1; dy <= 1; ++dy)
             for (std::int32_t dx = -1; dx <= 1; ++dx) {
                 const std::uint32_t b = hashCell(cx + dx, cy + dy) & mask;
@@ -68,9 +67,8 @@ void FlowPass::findPairs(std::span<const FlowDrop> drops, std::span<const FlowMa
                     // Another cell may share the bucket; each pair is taken once, from its
                     // lower index.
                     if (en.cx != cx + dx || en.cy != cy + dy || en.drop <= k) continue;
-                    const FlowDrop& o = drops[en.drop];
-                    if (o.material != a.material) continue;
-                    const glm::vec2 d = o.position - a.position;
+                    if (en.material != a.material) continue;
+                    const glm::vec2 d = en.position - a.position;
                     const float r2 = glm::dot(d, d);
                     if (r2 >= reach * reach || r2 < 1e-12f) continue;
                     const float r = std::sqrt(r2);
@@ -87,7 +85,7 @@ void FlowPass::step(std::span<FlowDrop> drops, std::span<const FlowMaterial> mat
         cell = std::max(cell, m.reach);
     if (!(cell > 0.0f)) return;
     buildGrid(drops, materials, cell);
-    findPairs(drops, materials, cell);
+    findPairs(drops, materials);
 
     const std::size_t n = drops.size();
     density_.assign(n, 0.0f);

@@ -63,18 +63,22 @@ class FlowPass {
         float q;      // distance / reach, 0..1
         glm::vec2 n;  // unit vector from i to j
     };
+    // A drop's cell, index, material and position side by side: the neighbour search reads
+    // only the buckets, never the drops in their own (scattered) order.
     struct Entry {
         std::int32_t cx, cy;
         std::uint32_t drop;
+        std::int32_t material;
+        glm::vec2 position;
     };
     void buildGrid(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials,
                    float cell);
-    void findPairs(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials,
-                   float cell);
+    void findPairs(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials);
 
     std::vector<std::uint32_t> bucketStart_;
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> bucketOf_;
+    std::vector<glm::ivec2> cellOf_;
     std::vector<std::uint32_t> fill_;
     std::vector<Pair> pairs_;
     std::vector<float> density_, nearDensity_, weight_;

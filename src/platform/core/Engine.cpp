@@ -134,6 +134,7 @@ void Engine::notifyActivation(Object& o, bool becameActive) {
 
 void Engine::runEnable(Component& c) {
     c.enableNotified_ = true;
+    if (!c.started_) startsPending_ = true;
     guarded(c, "enable", [&] { c.onEnable(); });
 }
 
@@ -326,6 +327,10 @@ void Engine::setFrameOrigin() {
 }
 
 void Engine::runStarts() {
+    // Components enabled by a start below set the flag again and start in the next walk, as
+    // they did when every frame walked.
+    if (!startsPending_) return;
+    startsPending_ = false;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         Object& o = *objects_[i];
         if (o.destroyRequested_) continue;

@@ -247,6 +247,8 @@ class Engine {
     };
     std::vector<PendingDestroy> pendingDestroys_;
     bool needsFree_ = false;
+    // Some component was enabled that has not started yet: only then is there a walk to make.
+    bool startsPending_ = false;
     struct Message {
         std::string object, method, arg;
     };

@@ -55,6 +55,16 @@ void Physics2D::Impl::EndContact(b2Contact* contact) {
     if (it != pairTouches.end() && --it->second <= 0) pairTouches.erase(it);
 }
 
+// The body the collider's fixtures were simulated on: what the contact was made with, and known
+// without searching the object and its parents' components for it.
+Body2D* Physics2D::Impl::bodyOf(const Collider2D& c) {
+    if (const ColliderRec* r = c.rec_; r && r->owner && r->owner->comp &&
+                                       r->owner->comp->rec_ == r->owner &&
+                                       !r->owner->comp->destroyed())
+        return r->owner->comp;
+    return c.attachedBody();
+}
+
 void Physics2D::Impl::deliver() {
     if (events.empty()) return;
     delivering.swap(events);
@@ -71,7 +81,7 @@ void Physics2D::Impl::deliverSide(const ContactEvent& ev, const Ref<Collider2D>&
     Collider2D* own = ownRef.get();
     if (!own || !otherRef.get()) return;
     Ref<Object> targets[2] = {Ref<Object>(&own->object()), {}};
-    if (Body2D* b = own->attachedBody(); b && &b->object() != &own->object())
+    if (Body2D* b = bodyOf(*own); b && &b->object() != &own->object())
         targets[1] = Ref<Object>(&b->object());
     for (auto& target : targets) {
         for (std::size_t i = 0;; ++i) {
@@ -87,7 +97,7 @@ void Physics2D::Impl::deliverSide(const ContactEvent& ev, const Ref<Collider2D>&
                 Collision2D col;
                 col.collider = other;
                 col.object = &other->object();
-                col.body = other->attachedBody();
+                col.body = bodyOf(*other);
                 col.ownCollider = self;
                 col.contactCount = ev.pointCount;
                 for (int k = 0; k < ev.pointCount; ++k)

@@ -106,31 +106,34 @@ void Physics2D::Impl::PreSolve(b2Contact* contact, const b2Manifold*) {
 // particle near it, several times a step. Static geometry is always swept.
 void Physics2D::Impl::updateSweeps(float dt) {
     sweptBodies = 0;
-    // Where the continuous bodies are, and the largest motion of any other body that can
-    // reach them within the step (drops falling far below do not widen every query).
-    b2AABB reach;
-    reach.lowerBound.SetZero();
-    reach.upperBound.SetZero();
-    bool anyContinuous = false;
+    // Where each continuous body can be within the step.
+    sweepReach.clear();
     for (auto& bp : bodies) {
         b2Body* body = bp->body;
         if (!bp->comp->continuous() || !body || !body->IsEnabled() ||
             body->GetType() != b2_dynamicBody)
             continue;
+        SweepReach r{body, {}, 0.0f};
+        bool any = false;
         for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             b2AABB box = f->GetAABB(0);
             const float m = motionBound(*f, dt) + b2_aabbExtension;
             box.lowerBound -= b2Vec2(m, m);
             box.upperBound += b2Vec2(m, m);
-            if (anyContinuous)
-                reach.Combine(box);
+            if (any)
+                r.box.Combine(box);
             else
-                reach = box;
-            anyContinuous = true;
+                r.box = box;
+            any = true;
         }
+        if (any)
+            sweepReach.push_back(r);
+        else if (body->IsBullet())
+            body->SetBullet(false);
     }
-    if (!anyContinuous) return;
-    float fastest = 0.0f;
+    if (sweepReach.empty()) return;
+    // The largest motion of any other body that can meet each of them within the step, so that
+    // a stroke far from the falling water is not searched around because of that water.
     for (auto& bp : bodies) {
         b2Body* body = bp->body;
         if (bp->comp->continuous() || !body || !body->IsEnabled() ||
@@ -138,22 +141,19 @@ void Physics2D::Impl::updateSweeps(float dt) {
             continue;
         for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             const float m = motionBound(*f, dt);
-            if (m <= fastest) continue;
+            if (m <= 0.0f) continue;
             b2AABB box = f->GetAABB(0);
             box.lowerBound -= b2Vec2(m, m);
             box.upperBound += b2Vec2(m, m);
-            if (b2TestOverlap(box, reach)) fastest = m;
+            for (SweepReach& r : sweepReach)
+                if (m > r.fastest && b2TestOverlap(box, r.box)) r.fastest = m;
         }
     }
-    for (auto& bp : bodies) {
-        b2Body* body = bp->body;
-        if (!bp->comp->continuous() || !body || !body->IsEnabled() ||
-            body->GetType() != b2_dynamicBody)
-            continue;
+    for (const SweepReach& r : sweepReach) {
         bool sweep = false;
-        for (const b2Fixture* f = body->GetFixtureList(); f && !sweep; f = f->GetNext())
-            sweep = needsSweep(world, *f, fastest, dt);
-        if (body->IsBullet() != sweep) body->SetBullet(sweep);
+        for (const b2Fixture* f = r.body->GetFixtureList(); f && !sweep; f = f->GetNext())
+            sweep = needsSweep(world, *f, r.fastest, dt);
+        if (r.body->IsBullet() != sweep) r.body->SetBullet(sweep);
         sweptBodies += sweep ? 1 : 0;
     }
 }

@@ -113,6 +113,14 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     float syncMs = 0.0f, writeBackMs = 0.0f, deliverMs = 0.0f;
     int contactEvents = 0;
     int sweptBodies = 0;
+    // Each continuous body's reach in the coming step and the largest motion of another body
+    // that can meet it there (updateSweeps; kept to avoid allocating each step).
+    struct SweepReach {
+        b2Body* body;
+        b2AABB box;
+        float fastest;
+    };
+    std::vector<SweepReach> sweepReach;
     int touching = 0;  // contacts touching now, kept by the listener instead of walking them all
     long long massComputations = 0;
 
@@ -130,6 +138,7 @@ struct Physics2D::Impl : public b2ContactListener, public b2ContactFilter {
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
     void deliver();
+    static Body2D* bodyOf(const Collider2D& c);
     void deliverSide(const physics2d::ContactEvent& ev, const Ref<Collider2D>& ownRef,
                      const Ref<Collider2D>& otherRef, glm::vec2 normal, glm::vec2 relVel);
 

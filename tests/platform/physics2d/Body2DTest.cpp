@@ -188,6 +188,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Body2DShotAtContinuous, ::testing::Values(true, 
                              return std::string(info.param ? "ContinuousWall" : "PlainWall");
                          });
 
+// Each continuous wall is swept only for what can reach it within the step: a fast drop far
+// off must not make a distant wall search its neighbourhood and sweep for a slower drop there
+// that cannot reach it either.
+TEST(Body2D, OnlyAContinuousWallSomethingFastCanReachIsSwept) {
+    Engine e(quietConfig());
+    Physics2D& physics = Physics2D::install(e);
+    physics.setGravity({0, 0});
+    auto wallAt = [&](const char* name, float x) -> Object& {
+        Object& w = boxAt(e, name, {x, 0}, {0.05f, 4.0f});
+        Body2D& b = w.add<Body2D>();
+        b.setAutoMass(false);
+        b.setMass(1000.0f);
+        b.setContinuous(true);
+        return w;
+    };
+    Object& near = wallAt("NearWall", 0.0f);
+    Object& far = wallAt("FarWall", 30.0f);
+    step(e, 5);
+    // Fast enough to pass a wall's middle in a step (0.1 a step) but 1.5 units off the far wall.
+    Object& slow = ballAt(e, "Slow", {28.5f, 0}, 0.08f);
+    slow.get<Body2D>()->setVelocity({6.0f, 0.0f});
+    Object& fast = ballAt(e, "Fast", {-3, 0}, 0.08f);
+    fast.get<Body2D>()->setVelocity({400.0f, 0.0f});
+    step(e, 1);
+    EXPECT_EQ(physics.stats().sweptBodies, 1);
+    step(e, 5);
+    EXPECT_LT(pos2(fast).x, pos2(near).x);  // the near wall was swept and stopped it
+    EXPECT_LT(pos2(slow).x, pos2(far).x);
+}
+
 // Pairs resting on a swept surface are left out of the time-of-impact pass; a fast drop
 // arriving at the loaded surface, beside the pile or straight into it, must still be stopped,
 // and the resting drops must stay on top.
