@@ -51,11 +51,16 @@ void LiquidLayer::onCreate() {
 }
 
 void LiquidLayer::prepare(eng::Painter& painter, const eng::Camera& camera) {
-    if (collect(camera)) painter.prepareLiquid(blobs_, looksAt(camera.pixelsPerUnit()));
+    collectedFor_ = nullptr;
+    if (!collect(camera)) return;
+    collectedFor_ = &camera;
+    painter.prepareLiquid(blobs_, looksAt(camera.pixelsPerUnit()));
 }
 
 void LiquidLayer::draw(eng::Painter& painter, const eng::Camera& camera) {
-    if (!collect(camera)) return;
+    const bool collected = collectedFor_ == &camera;
+    collectedFor_ = nullptr;
+    if (!collected && !collect(camera)) return;
     const float ppu = camera.pixelsPerUnit();
     if (!blobs_.empty()) {
         const auto looks = looksAt(ppu);

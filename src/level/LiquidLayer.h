@@ -45,6 +45,9 @@ class LiquidLayer : public eng::WorldVisual {
     };
     std::vector<eng::LiquidBlob> blobs_;
     std::vector<Puff> puffs_;
+    // The camera prepare() collected blobs_ and puffs_ for; draw() in the same frame uses them
+    // instead of walking the drops again, and clears it.
+    const eng::Camera* collectedFor_ = nullptr;
     std::shared_ptr<eng::Texture> puff_;
 };
 
