@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/physics2d/Physics2DImpl.h"
 
@@ -46,32 +47,69 @@ bool canPassThrough(const b2Fixture& a, const b2Fixture& b, float dt) {
            kSweepShare * (thinness(*a.GetShape()) + thinness(*b.GetShape()));
 }
 
-bool needsSweep(b2World& world, const b2Fixture& own, float fastest, float dt) {
-    if (own.IsSensor()) return false;
-    const float ownThin = thinness(*own.GetShape());
-    const float ownMotion = motionBound(own, dt);
-    // Nothing anywhere moves fast enough relative to this fixture.
-    if (ownMotion + fastest <= kSweepShare * ownThin) return false;
+bool needsSweep(b2World& world, const b2Body& own, float fastest, float dt) {
+    // Where each fixture of the body can be met by something no faster than `fastest`.
+    struct Reach {
+        const b2Fixture* fixture;
+        b2AABB box;
+    };
+    thread_local std::vector<Reach> reach;
+    reach.clear();
+    b2AABB all{};
+    float turn = 0.0f, thinnest = 1.0e9f;
+    const float travel = own.GetLinearVelocity().Length() * dt;
+    for (const b2Fixture* f = own.GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        const float thin = thinness(*f->GetShape());
+        const float motion = motionBound(*f, dt);
+        // Nothing anywhere moves fast enough relative to this fixture.
+        if (motion + fastest <= kSweepShare * thin) continue;
+        b2AABB box = f->GetAABB(0);
+        const float grow = motion + fastest + b2_aabbExtension;
+        box.lowerBound -= b2Vec2(grow, grow);
+        box.upperBound += b2Vec2(grow, grow);
+        if (reach.empty())
+            all = box;
+        else
+            all.Combine(box);
+        reach.push_back({f, box});
+        turn = std::max(turn, motion - travel);
+        thinnest = std::min(thinnest, thin);
+    }
+    if (reach.empty()) return false;
+    // One search around the whole body: a stroke is a fixture per point, and searching around
+    // each of them met the same drops again and again.
     struct Cb : b2QueryCallback {
-        const b2Fixture* own;
-        float dt;
+        const b2Body* own;
+        float dt, turn, thinnest;
         bool found = false;
         bool ReportFixture(b2Fixture* f) override {
             const b2Body* other = f->GetBody();
-            if (other == own->GetBody() || f->IsSensor() || other->GetType() != b2_dynamicBody ||
+            if (other == own || f->IsSensor() || other->GetType() != b2_dynamicBody ||
                 other->IsBullet())
                 return true;
-            if (canPassThrough(*own, *f, dt)) found = true;
-            return !found;
+            // The most any of the body's fixtures could move relative to this one: most
+            // drops near a stroke are slow, and are let go here without a look at each point.
+            const float mf = motionBound(*f, dt);
+            const float otherTravel = other->GetLinearVelocity().Length() * dt;
+            const float most =
+                (other->GetLinearVelocity() - own->GetLinearVelocity()).Length() * dt + turn + mf -
+                otherTravel;
+            if (most <= kSweepShare * (thinnest + thinness(*f->GetShape()))) return true;
+            const b2AABB& at = f->GetAABB(0);
+            for (const Reach& r : reach)
+                if (b2TestOverlap(r.box, at) && canPassThrough(*r.fixture, *f, dt)) {
+                    found = true;
+                    return false;
+                }
+            return true;
         }
     } cb;
     cb.own = &own;
     cb.dt = dt;
-    b2AABB box = own.GetAABB(0);
-    const float grow = ownMotion + fastest + b2_aabbExtension;
-    box.lowerBound -= b2Vec2(grow, grow);
-    box.upperBound += b2Vec2(grow, grow);
-    world.QueryAABB(&cb, box);
+    cb.turn = turn;
+    cb.thinnest = thinnest;
+    world.QueryAABB(&cb, all);
     return cb.found;
 }
 
@@ -150,9 +188,7 @@ void Physics2D::Impl::updateSweeps(float dt) {
         }
     }
     for (const SweepReach& r : sweepReach) {
-        bool sweep = false;
-        for (const b2Fixture* f = r.body->GetFixtureList(); f && !sweep; f = f->GetNext())
-            sweep = needsSweep(world, *f, r.fastest, dt);
+        const bool sweep = needsSweep(world, *r.body, r.fastest, dt);
         if (r.body->IsBullet() != sweep) r.body->SetBullet(sweep);
         sweptBodies += sweep ? 1 : 0;
     }

@@ -24,9 +24,9 @@ float relativeMotion(const b2Fixture& a, const b2Fixture& b, float dt);
 /// Whether the two fixtures may pass through each other's middle within a step of `dt`.
 bool canPassThrough(const b2Fixture& a, const b2Fixture& b, float dt);
 
-/// Whether the fixture of a continuous body must be swept: some non-continuous dynamic fixture of
-/// `world` near it can pass through it within the step. `fastest` bounds the motion of any other
-/// body that can reach it.
-bool needsSweep(b2World& world, const b2Fixture& own, float fastest, float dt);
+/// Whether a continuous body must be swept: some non-continuous dynamic fixture of `world` near
+/// one of its fixtures can pass through that fixture within the step. `fastest` bounds the
+/// motion of any other body that can reach it.
+bool needsSweep(b2World& world, const b2Body& own, float fastest, float dt);
 
 }  // namespace eng::physics2d

@@ -74,7 +74,7 @@ TEST(ContinuousSweep, ThinWallIsSweptOnlyAgainstWhatCanPassItsMiddleInAStep) {
         b2Fixture& ball = w.ball(c.ballAt, 0.1f, c.ballVelocity);
         w.world.Step(0.0f, 1, 1);  // fixtures into the broad phase
         EXPECT_EQ(canPassThrough(wall, ball, kDt), c.fastEnough);
-        EXPECT_EQ(needsSweep(w.world, wall, motionBound(ball, kDt), kDt), c.swept);
+        EXPECT_EQ(needsSweep(w.world, *wall.GetBody(), motionBound(ball, kDt), kDt), c.swept);
     }
 }
 
@@ -83,9 +83,37 @@ TEST(ContinuousSweep, SensorsAndOtherContinuousBodiesNeverCallForASweep) {
     b2Fixture& wall = w.box({0, 0}, 0.05f, 2.0f, {0, 0}, true);
     b2Fixture& fastBullet = w.box({0.3f, 0}, 0.1f, 0.1f, {-30, 0}, true);
     w.world.Step(0.0f, 1, 1);
-    EXPECT_FALSE(needsSweep(w.world, wall, motionBound(fastBullet, kDt), kDt));
+    EXPECT_FALSE(needsSweep(w.world, *wall.GetBody(), motionBound(fastBullet, kDt), kDt));
     wall.SetSensor(true);
     w.ball({0.3f, 0.5f}, 0.1f, {-30, 0});
     w.world.Step(0.0f, 1, 1);
-    EXPECT_FALSE(needsSweep(w.world, wall, 1.0f, kDt));
+    EXPECT_FALSE(needsSweep(w.world, *wall.GetBody(), 1.0f, kDt));
+}
+
+// A stroke is one body with a fixture per point, searched around once as a whole: a fast ball
+// inside the body's box but far from every one of its fixtures must not call for a sweep.
+TEST(ContinuousSweep, ABodyOfManyFixturesIsSweptOnlyForWhatNearsOneOfThem) {
+    struct Case {
+        const char* name;
+        b2Vec2 ballAt;
+        bool swept;
+    };
+    const Case cases[] = {
+        {"fast ball beside the last post", {10.3f, 0}, true},
+        {"fast ball between two posts", {5.0f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SweepWorld w;
+        b2Fixture& first = w.box({0, 0}, 0.05f, 2.0f, {0, 0}, true);
+        b2Body& posts = *first.GetBody();
+        for (float x : {-10.0f, 10.0f}) {
+            b2PolygonShape shape;
+            shape.SetAsBox(0.05f, 2.0f, {x, 0}, 0.0f);
+            posts.CreateFixture(&shape, 1.0f);
+        }
+        b2Fixture& ball = w.ball(c.ballAt, 0.1f, {-30, 0});
+        w.world.Step(0.0f, 1, 1);
+        EXPECT_EQ(needsSweep(w.world, posts, motionBound(ball, kDt), kDt), c.swept);
+    }
 }
