@@ -54,6 +54,10 @@ void FlowPass::buildGrid(std::span<const FlowDrop> drops, std::span<const FlowMa
 void FlowPass::findPairs(std::span<const FlowDrop> drops, std::span<const FlowMaterial> materials) {
     pairs_.clear();
     const std::uint32_t mask = static_cast<std::uint32_t>(bucketStart_.size() - 2);
+    // Each pair is taken once, from its lower index. A bucket lists its drops in their order, so
+    // the drops above k are the tail from this cursor on; it only moves forward as k grows.
+    std::vector<std::uint32_t>& after = fill_;
+    after.assign(bucketStart_.begin(), bucketStart_.end() - 1);
     for (std::size_t k = 0; k < drops.size(); ++k) {
         if (bucketOf_[k] == UINT32_MAX) continue;
         const FlowDrop& a = drops[k];
@@ -62,11 +66,14 @@ void FlowPass::findPairs(std::span<const FlowDrop> drops, std::span<const FlowMa
         for (std::int32_t dy = -1; dy <= 1; ++dy)
             for (std::int32_t dx = -1; dx <= 1; ++dx) {
                 const std::uint32_t b = hashCell(cx + dx, cy + dy) & mask;
-                for (std::uint32_t e = bucketStart_[b]; e < bucketStart_[b + 1]; ++e) {
+                std::uint32_t e = after[b];
+                while (e < bucketStart_[b + 1] && entries_[e].drop <= k)
+                    ++e;
+                after[b] = e;
+                for (; e < bucketStart_[b + 1]; ++e) {
                     const Entry& en = entries_[e];
-                    // Another cell may share the bucket; each pair is taken once, from its
-                    // lower index.
-                    if (en.cx != cx + dx || en.cy != cy + dy || en.drop <= k) continue;
+                    // Another cell may share the bucket.
+                    if (en.cx != cx + dx || en.cy != cy + dy) continue;
                     if (en.material != a.material) continue;
                     const glm::vec2 d = en.position - a.position;
                     const float r2 = glm::dot(d, d);

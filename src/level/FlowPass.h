@@ -79,7 +79,7 @@ class FlowPass {
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> bucketOf_;
     std::vector<glm::ivec2> cellOf_;
-    std::vector<std::uint32_t> fill_;
+    std::vector<std::uint32_t> fill_;  // where each bucket is filled, then each search cursor
     std::vector<Pair> pairs_;
     std::vector<float> density_, nearDensity_, weight_;
     std::vector<glm::vec2> delta_, mean_;
