@@ -10,6 +10,16 @@ namespace eng {
 
 namespace physics2d {
 
+namespace {
+
+b2AABB grown(b2AABB box, float by) {
+    box.lowerBound -= b2Vec2(by, by);
+    box.upperBound += b2Vec2(by, by);
+    return box;
+}
+
+}  // namespace
+
 float thinness(const b2Shape& s) {
     if (s.GetType() != b2Shape::e_polygon) return s.m_radius;
     const auto& p = static_cast<const b2PolygonShape&>(s);
@@ -64,10 +74,7 @@ bool needsSweep(b2World& world, const b2Body& own, float fastest, float dt) {
         const float motion = motionBound(*f, dt);
         // Nothing anywhere moves fast enough relative to this fixture.
         if (motion + fastest <= kSweepShare * thin) continue;
-        b2AABB box = f->GetAABB(0);
-        const float grow = motion + fastest + b2_aabbExtension;
-        box.lowerBound -= b2Vec2(grow, grow);
-        box.upperBound += b2Vec2(grow, grow);
+        const b2AABB box = grown(f->GetAABB(0), motion + fastest + b2_aabbExtension);
         if (reach.empty())
             all = box;
         else
@@ -154,10 +161,7 @@ void Physics2D::Impl::updateSweeps(float dt) {
         SweepReach r{body, {}, 0.0f};
         bool any = false;
         for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-            b2AABB box = f->GetAABB(0);
-            const float m = motionBound(*f, dt) + b2_aabbExtension;
-            box.lowerBound -= b2Vec2(m, m);
-            box.upperBound += b2Vec2(m, m);
+            const b2AABB box = grown(f->GetAABB(0), motionBound(*f, dt) + b2_aabbExtension);
             if (any)
                 r.box.Combine(box);
             else
@@ -180,9 +184,7 @@ void Physics2D::Impl::updateSweeps(float dt) {
         for (const b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
             const float m = motionBound(*f, dt);
             if (m <= 0.0f) continue;
-            b2AABB box = f->GetAABB(0);
-            box.lowerBound -= b2Vec2(m, m);
-            box.upperBound += b2Vec2(m, m);
+            const b2AABB box = grown(f->GetAABB(0), m);
             for (SweepReach& r : sweepReach)
                 if (m > r.fastest && b2TestOverlap(box, r.box)) r.fastest = m;
         }
